@@ -1,0 +1,63 @@
+#include "page_generation/closing_message.h"
+
+#include "page_generation/generation_run.h"
+#include "page_generation/keyword_list.h"
+
+namespace {
+
+constexpr int skippedKeywordsNamed = 10;
+constexpr qsizetype longestKeywordShown = 60;
+
+QString counted(qsizetype count, const char* singular, const char* plural)
+{
+    return QString::number(count) + u' ' + QLatin1StringView(count == 1 ? singular : plural);
+}
+
+// A keyword as it can stand in a message: control characters would break the box's layout, and a very
+// long line would fill the screen.
+QString shownKeyword(const QString& keyword)
+{
+    QString shown = keyword.left(longestKeywordShown);
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar::ReplacementCharacter;
+    if (keyword.size() > longestKeywordShown)
+        shown += QChar(0x2026);
+    return u'"' + shown + u'"';
+}
+
+QString skippedListText(const RunResult& result)
+{
+    QString text;
+    int named = 0;
+    for (size_t i = 0; i < result.outcomes.size() && named < skippedKeywordsNamed; ++i) {
+        const KeywordOutcome& outcome = result.outcomes[i];
+        if (outcome.written())
+            continue;
+        text += QStringLiteral("\n") + shownKeyword(result.keywords.at(qsizetype(i))) + QStringLiteral(": ")
+            + outcome.skipReason;
+        ++named;
+    }
+    if (const qsizetype more = result.keywordsSkipped() - named; more > 0)
+        text += QStringLiteral("\nand %1 more.").arg(more);
+    return text;
+}
+
+} // namespace
+
+Message closingMessage(const RunResult& result, const QString& nativeFolder)
+{
+    if (!result.listReadable)
+        return {MessageIcon::Critical, keywordListUnreadableText(nativeFolder)};
+    if (result.keywords.isEmpty())
+        return {MessageIcon::Information,
+                QStringLiteral("The keyword list holds no keywords, so no page was written. Write your keywords "
+                               "into list.txt in %1, one per line.")
+                    .arg(nativeFolder)};
+    if (result.keywordsSkipped() == 0)
+        return {MessageIcon::Information, QStringLiteral("HTML files created in ") + nativeFolder + QStringLiteral(" directory.")};
+    return {MessageIcon::Exclamation,
+            counted(result.pagesWritten, "page", "pages") + QStringLiteral(" written in ") + nativeFolder + QStringLiteral("; ")
+                + counted(result.keywordsSkipped(), "keyword", "keywords") + QStringLiteral(" skipped:\n")
+                + skippedListText(result)};
+}

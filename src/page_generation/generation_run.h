@@ -1,0 +1,49 @@
+#pragma once
+
+#include "page_generation/page_template.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class FileSystem;
+class RandomSource;
+
+struct RunInputs
+{
+    PageInputs page;
+    bool noRefresh = true; // checked: pages without the refresh line
+};
+
+struct KeywordOutcome
+{
+    int suffix = -1;    // the number appended to the keyword to make its name free, or -1
+    QString skipReason; // empty when the page was written
+
+    bool written() const { return skipReason.isEmpty(); }
+};
+
+// What a run leaves for the window to show, and what became of every keyword.
+struct RunResult
+{
+    QString title;            // the title the pages carry: the promotion URL when the field was empty
+    bool listReadable = false;
+    QStringList keywords;     // the list as reloaded
+    QString lastStem;         // name stem of the last keyword's page; unset when the list had no keyword
+    QString lastPage;         // page text of the last keyword
+    bool noRefresh = false;   // the no-refresh option is cleared after every run
+    std::vector<KeywordOutcome> outcomes; // one per keyword, in list order
+    qsizetype pagesWritten = 0;
+
+    qsizetype keywordsSkipped() const { return qsizetype(outcomes.size()) - pagesWritten; }
+    // File name (stem + ".html") of the page written for keyword i.
+    QString pageFileName(qsizetype i) const;
+};
+
+// Reloads the keyword list of the folder and writes one page per keyword into it. No existing file is
+// replaced: a taken name gets a number appended, drawn again until a free name is found.
+RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random);
+
+// The collision suffix for one draw of the random sequence: 0 to 10000, halves to the even neighbour.
+int suffixForDraw(float draw);

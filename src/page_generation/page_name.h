@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Page files lie directly in the working folder, named by a stem plus ".html". A stem must not lead
+// elsewhere or be refused by Windows, so that one list gives the same pages on every system.
+
+// Why the stem cannot name a page file, or an empty string when it can. The empty stem is valid.
+QString pageStemProblem(QStringView stem);
+
+// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 in any case: Windows refuses them as file names.
+bool isReservedDeviceName(QStringView stem);
+
+QString pageFilePath(const QString& folder, const QString& stem);

@@ -1,0 +1,80 @@
+#include "page_generation/page_template.h"
+
+#include "page_generation/product.h"
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+} // namespace
+
+QString withCrLfBreaks(const QString& text)
+{
+    QString result;
+    result.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r') {
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            result += crlf;
+        } else if (c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+            result += crlf;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+PageTemplate::PageTemplate(const PageInputs& in, PageForm form)
+{
+    const QString& q = in.quote;
+    const QString url = QStringLiteral("http://") + in.linkTarget;
+
+    beforeKeyword_ = QStringLiteral("<html>") + crlf + QStringLiteral("<head>") + crlf
+        + QStringLiteral("<title>") + in.title + QStringLiteral("</title>") + crlf
+        + QStringLiteral("<META name=") + q + QStringLiteral("Description") + q + QStringLiteral(" content=") + q
+        + withCrLfBreaks(in.description) + q + QStringLiteral(">") + crlf
+        + QStringLiteral("<META name=") + q + QStringLiteral("keywords") + q + QStringLiteral(" content=") + q;
+
+    betweenKeywords_ = q + QStringLiteral(">") + crlf + crlf + QStringLiteral("</head>") + crlf
+        + QStringLiteral("<BODY>") + crlf + crlf + QStringLiteral("<H1>");
+
+    // The keyword heading's end tag is split over the line break: "</H1" CR LF ">".
+    afterKeyword_ = QStringLiteral("</H1") + crlf
+        + QStringLiteral("><a href=") + q + url + q + QStringLiteral(">") + in.linkText + QStringLiteral("</a>") + crlf
+        + QStringLiteral("<H1>") + in.message + QStringLiteral("</H1") + QStringLiteral(">") + crlf
+        + QStringLiteral("</body>") + crlf + QStringLiteral("</html>") + crlf;
+    if (form == PageForm::Refresh) {
+        const QString refreshContent = QStringLiteral("0; URL=") + url;
+        afterKeyword_ += QStringLiteral("<META HTTP-EQUIV=") + q + QStringLiteral("Refresh") + q + QStringLiteral("CONTENT=")
+            + q + refreshContent + q + QStringLiteral(">") + crlf;
+    }
+    afterKeyword_ += crlf + QStringLiteral("<a href=") + q + Product::promotionUrl() + q + QStringLiteral("><img src=") + q
+        + Product::bannerImageAddress() + q + QStringLiteral(" width=") + q + QStringLiteral("300") + q
+        + QStringLiteral(" height=") + q + QStringLiteral("200") + q + QStringLiteral(" border=") + q
+        + QStringLiteral("0") + q + QStringLiteral("></a> ");
+
+    encodedBeforeKeyword_ = beforeKeyword_.toLocal8Bit();
+    encodedBetweenKeywords_ = betweenKeywords_.toLocal8Bit();
+    encodedAfterKeywordWithBreak_ = (afterKeyword_ + crlf).toLocal8Bit();
+}
+
+QString PageTemplate::page(const QString& keyword) const
+{
+    return beforeKeyword_ + keyword + betweenKeywords_ + keyword + afterKeyword_;
+}
+
+QByteArray PageTemplate::fileBytes(QByteArrayView encodedKeyword) const
+{
+    QByteArray bytes;
+    bytes.reserve(encodedBeforeKeyword_.size() + encodedBetweenKeywords_.size() + encodedAfterKeywordWithBreak_.size()
+                  + 2 * encodedKeyword.size());
+    bytes.append(encodedBeforeKeyword_)
+        .append(encodedKeyword)
+        .append(encodedBetweenKeywords_)
+        .append(encodedKeyword)
+        .append(encodedAfterKeywordWithBreak_);
+    return bytes;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// Plain pages leave the visitor on the page; refresh pages send the visitor on to the link target at once.
+enum class PageForm { Plain, Refresh };
+
+// The field values a page is built from, each as the field's whole text.
+struct PageInputs
+{
+    QString title;
+    QString linkText;
+    QString linkTarget; // without "http://"
+    QString message;
+    QString description;
+    QString quote = QStringLiteral("\"");
+};
+
+// The page text for any keyword, prepared once per run: everything but the keyword is fixed, so a page
+// is three fixed pieces with the keyword between them.
+class PageTemplate
+{
+public:
+    PageTemplate(const PageInputs& inputs, PageForm form);
+
+    // The page text, without a line break after its last line.
+    QString page(const QString& keyword) const;
+    // The page file's bytes: the page text in the system's encoding followed by CR LF.
+    QByteArray fileBytes(QByteArrayView encodedKeyword) const;
+
+private:
+    QString beforeKeyword_;
+    QString betweenKeywords_;
+    QString afterKeyword_;
+    QByteArray encodedBeforeKeyword_;
+    QByteArray encodedBetweenKeywords_;
+    QByteArray encodedAfterKeywordWithBreak_;
+};
+
+inline QString buildPage(PageForm form, const PageInputs& inputs, const QString& keyword)
+{
+    return PageTemplate(inputs, form).page(keyword);
+}
+
+// Line breaks as a text widget may hand them over (LF, CR, CR LF, paragraph and line separators) become CR LF.
+QString withCrLfBreaks(const QString& text);

@@ -1,0 +1,78 @@
+#include "platform/file_system.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+bool LocalFileSystem::FolderExists(const QString& path)
+{
+    return QFileInfo(path).isDir();
+}
+
+bool LocalFileSystem::CreateFolder(const QString& path, QString& error)
+{
+    // mkdir, not mkpath: only the last level is made, as a missing parent is a fault worth reporting.
+    if (QDir().mkdir(path) || FolderExists(path))
+        return true;
+    const QFileInfo info(path);
+    if (info.exists())
+        error = QStringLiteral("a file of that name is in the way");
+    else if (!QFileInfo(info.absolutePath()).isDir())
+        error = QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(info.absolutePath()));
+    else
+        error = QStringLiteral("permission denied or the disk refused it");
+    return false;
+}
+
+bool LocalFileSystem::FileExists(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
+bool LocalFileSystem::CreateTextFile(const QString& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> LocalFileSystem::readFile(const QString& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return std::nullopt;
+    }
+    QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return std::nullopt;
+    }
+    return content;
+}
+
+FileSystem::NewFileResult LocalFileSystem::writeNewFile(const QString& path, QByteArrayView bytes, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (QFileInfo::exists(path))
+            return NewFileResult::AlreadyExists;
+        error = file.errorString();
+        return NewFileResult::Failed;
+    }
+    bool written = file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush();
+    if (written) {
+        file.close();
+        written = file.error() == QFileDevice::NoError;
+    }
+    if (!written) {
+        error = file.errorString();
+        file.close();
+        file.remove();
+        return NewFileResult::Failed;
+    }
+    return NewFileResult::Written;
+}

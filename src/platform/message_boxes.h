@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+enum class MessageIcon { Information, Critical, Exclamation };
+
+struct Message
+{
+    MessageIcon icon;
+    QString text;
+
+    friend bool operator==(const Message&, const Message&) = default;
+};
+
+// Modal message boxes with one OK button and the application's title as caption.
+class MessageBoxes
+{
+public:
+    virtual ~MessageBoxes() = default;
+    // Returns when the user has closed the box.
+    virtual void show(const Message& message) = 0;
+};

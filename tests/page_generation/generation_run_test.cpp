@@ -1,0 +1,269 @@
+#include "page_generation/closing_message.h"
+#include "page_generation/generation_run.h"
+#include "page_generation/product.h"
+#include "platform/file_system.h"
+#include "support/faulty_file_system.h"
+#include "support/fakes.h"
+#include "support/folder_files.h"
+#include "support/qt_printers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Files = QMap<QString, QByteArray>;
+
+// A working folder "ISP" inside a temporary folder that also holds a sibling folder and a file outside,
+// so that a run writing anywhere but its folder is seen.
+class GenerationRun : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        QDir(root.path()).mkdir(QStringLiteral("ISP"));
+        QDir(root.path()).mkdir(QStringLiteral("sibling"));
+        writeFile(root.filePath(QStringLiteral("outside.html")), "outside");
+        inputs.page.title = QStringLiteral("Tools");
+        inputs.page.linkText = QStringLiteral("visit");
+        inputs.page.linkTarget = QStringLiteral("www.example.test");
+        inputs.page.message = QStringLiteral("hi");
+        inputs.page.description = QStringLiteral("desc");
+    }
+
+    void writeList(const QByteArray& bytes) { writeFile(folder + QStringLiteral("/list.txt"), bytes); }
+
+    RunResult run() { return runGeneration(inputs, folder, fileSystem, random); }
+
+    QByteArray pageBytes(const QString& keyword, PageForm form = PageForm::Plain) const
+    {
+        PageInputs page = inputs.page;
+        if (page.title.isEmpty())
+            page.title = Product::promotionUrl();
+        return (buildPage(form, page, keyword) + QStringLiteral("\r\n")).toLocal8Bit();
+    }
+
+    // Every path under the temporary root except the working folder's own files.
+    QStringList entriesOutsideFolder() const
+    {
+        QStringList entries;
+        QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.startsWith(folder + u'/'))
+                entries.append(path);
+        }
+        entries.sort();
+        return entries;
+    }
+
+    QTemporaryDir root;
+    QString folder = root.filePath(QStringLiteral("ISP"));
+    LocalFileSystem fileSystem;
+    ScriptedRandom random{{0.1234f, 0.5f}};
+    RunInputs inputs;
+};
+
+TEST_F(GenerationRun, WritesOnePagePerKeywordAndLeavesTheLastForTheWindow)
+{
+    writeList("garden shears\r\nhedge trimmer\r\n");
+    const RunResult result = run();
+
+    const Files expected{{"list.txt", "garden shears\r\nhedge trimmer\r\n"},
+                         {"garden shears.html", pageBytes("garden shears")},
+                         {"hedge trimmer.html", pageBytes("hedge trimmer")}};
+    EXPECT_EQ(filesIn(folder), expected);
+    EXPECT_EQ(result.keywords, QStringList({"garden shears", "hedge trimmer"}));
+    EXPECT_EQ(result.pagesWritten, 2);
+    EXPECT_EQ(result.lastStem, "hedge trimmer");
+    EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, "hedge trimmer"));
+    EXPECT_EQ(result.title, "Tools");
+    EXPECT_FALSE(result.noRefresh);
+    EXPECT_EQ(closingMessage(result, "/home/u/ISP"),
+              (Message{MessageIcon::Information, "HTML files created in /home/u/ISP directory."}));
+}
+
+TEST_F(GenerationRun, WritesRefreshPagesWhenTheOptionIsClear)
+{
+    writeList("hedge");
+    inputs.noRefresh = false;
+    const RunResult result = run();
+    EXPECT_EQ(filesIn(folder).value("hedge.html"), pageBytes("hedge", PageForm::Refresh));
+    EXPECT_EQ(result.lastPage, buildPage(PageForm::Refresh, inputs.page, "hedge"));
+}
+
+TEST_F(GenerationRun, FillsAnEmptyTitleWithThePromotionUrl)
+{
+    writeList("hedge\r\n");
+    inputs.page.title.clear();
+    const RunResult result = run();
+    EXPECT_EQ(result.title, "http://www.kwpages.test");
+    EXPECT_TRUE(filesIn(folder).value("hedge.html").contains("<title>http://www.kwpages.test</title>"));
+}
+
+TEST_F(GenerationRun, ATakenNameGetsANumberAndNoFileIsReplaced)
+{
+    writeFile(folder + "/a.html", "old a");
+    writeFile(folder + "/a1234.html", "old a1234");
+    writeList("a\r\nb\r\nb\r\n");
+    const RunResult result = run();
+
+    // "a" draws 1234 (taken), then 5000; the second "b" finds the first one's page and draws 5000 again.
+    const Files expected{{"list.txt", "a\r\nb\r\nb\r\n"},     {"a.html", "old a"},
+                         {"a1234.html", "old a1234"},          {"a5000.html", pageBytes("a")},
+                         {"b.html", pageBytes("b")},           {"b5000.html", pageBytes("b")}};
+    EXPECT_EQ(filesIn(folder), expected);
+    EXPECT_EQ(result.pageFileName(0), "a5000.html");
+    EXPECT_EQ(result.pageFileName(1), "b.html");
+    EXPECT_EQ(result.pageFileName(2), "b5000.html");
+    EXPECT_EQ(result.lastStem, "b5000");
+    EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, "b"));
+    EXPECT_EQ(random.drawsTaken, 3);
+}
+
+TEST_F(GenerationRun, TriesEveryNumberInOrderWhenDrawsKeepHittingTakenNames)
+{
+    writeFile(folder + "/a.html", "taken");
+    for (int n = 0; n <= 10000; ++n)
+        if (n != 7777)
+            writeFile(folder + "/a" + QString::number(n) + ".html", "taken");
+    writeList("a\r\na\r\n");
+    const RunResult result = run();
+
+    EXPECT_EQ(filesIn(folder).value("a7777.html"), pageBytes("a"));
+    EXPECT_EQ(result.pagesWritten, 1);
+    EXPECT_EQ(result.outcomes[0].suffix, 7777);
+    EXPECT_EQ(result.outcomes[1].skipReason, "every name from a0.html to a10000.html is taken");
+    EXPECT_EQ(filesIn(folder).size(), 10003);
+}
+
+TEST_F(GenerationRun, ANumberThatMakesADeviceNameCountsAsTaken)
+{
+    writeFile(folder + "/COM.html", "taken");
+    random = ScriptedRandom{{0.0001f, 0.001f}};
+    writeList("COM");
+    const RunResult result = run();
+    EXPECT_EQ(result.pageFileName(0), "COM10.html");
+    EXPECT_FALSE(filesIn(folder).contains("COM1.html"));
+}
+
+TEST_F(GenerationRun, TheEmptyKeywordGivesDotHtmlThenTheNumberAlone)
+{
+    writeList("\r\n\r\n");
+    const RunResult result = run();
+    EXPECT_EQ(filesIn(folder).value(".html"), pageBytes(""));
+    EXPECT_EQ(filesIn(folder).value("1234.html"), pageBytes(""));
+    EXPECT_EQ(result.pagesWritten, 2);
+}
+
+TEST_F(GenerationRun, UnsafeStemsWriteNothingAnywhereAndAreReported)
+{
+    const QByteArray absolute = root.filePath("sibling/abs").toLocal8Bit();
+    writeList("http://www.kwpages.test\r\n../outside\r\n..\\x\r\n" + absolute + "\r\nCON\r\nlpt3\r\nwhy?\r\nok\r\n");
+    const QStringList before = entriesOutsideFolder();
+    const RunResult result = run();
+
+    EXPECT_EQ(entriesOutsideFolder(), before);
+    EXPECT_EQ(filesIn(root.filePath("sibling")), Files{});
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"list.txt", "ok.html"}));
+    EXPECT_EQ(result.pagesWritten, 1);
+    EXPECT_EQ(result.keywordsSkipped(), 7);
+    EXPECT_EQ(result.outcomes[0].skipReason, "holds the character :, which file names cannot hold");
+    EXPECT_EQ(result.outcomes[1].skipReason, "holds a path separator");
+    EXPECT_EQ(result.outcomes[4].skipReason, "is a name that Windows reserves for a device");
+    EXPECT_EQ(result.outcomes[6].skipReason, "holds the character ?, which file names cannot hold");
+}
+
+TEST_F(GenerationRun, SkippedKeywordsAreNamedInAnExclamationMessage)
+{
+    writeList("a/b\r\nfine\r\nCON\r\n");
+    EXPECT_EQ(closingMessage(run(), "/home/u/ISP"),
+              (Message{MessageIcon::Exclamation, "1 page written in /home/u/ISP; 2 keywords skipped:\n"
+                                                 "\n\"a/b\": holds a path separator"
+                                                 "\n\"CON\": is a name that Windows reserves for a device"}));
+}
+
+TEST_F(GenerationRun, AtMostTenSkippedKeywordsAreNamed)
+{
+    QByteArray list;
+    for (int i = 0; i < 12; ++i)
+        list += "bad/" + QByteArray::number(i) + "\r\n";
+    writeList(list + "tab\there\r\n");
+    const Message message = closingMessage(run(), "/f");
+    EXPECT_EQ(message.icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(message.text.startsWith("0 pages written in /f; 13 keywords skipped:\n\n\"bad/0\""));
+    EXPECT_TRUE(message.text.contains("\"bad/9\": holds a path separator\nand 3 more."));
+    EXPECT_FALSE(message.text.contains("bad/10"));
+}
+
+TEST_F(GenerationRun, AnEmptyListWritesNothingAndSaysSo)
+{
+    writeList("");
+    const RunResult result = run();
+    EXPECT_EQ(filesIn(folder).size(), 1);
+    EXPECT_TRUE(result.listReadable);
+    EXPECT_FALSE(result.noRefresh);
+    EXPECT_EQ(closingMessage(result, "/f"),
+              (Message{MessageIcon::Information, "The keyword list holds no keywords, so no page was written. Write "
+                                                 "your keywords into list.txt in /f, one per line."}));
+}
+
+TEST_F(GenerationRun, AMissingOrUnreadableListGivesOnlyTheReloadMessage)
+{
+    const RunResult missing = run();
+    EXPECT_FALSE(missing.listReadable);
+    EXPECT_TRUE(missing.keywords.isEmpty());
+    EXPECT_FALSE(missing.noRefresh);
+    const QString reloadText = "Make sure a file called list.txt exists in /f; also ensure that there is at "
+                               "least one keyword listed in this file.";
+    EXPECT_EQ(closingMessage(missing, "/f"), (Message{MessageIcon::Critical, reloadText}));
+    EXPECT_EQ(closingMessage(missing, "C:\\ISP").text,
+              "Make sure a file called list.txt exists in the ISP directory of the C drive; also ensure that there "
+              "is at least one keyword listed in this file.");
+
+    QDir(folder).mkdir("list.txt");
+    EXPECT_FALSE(run().listReadable);
+}
+
+TEST_F(GenerationRun, AReadFaultInventsNoKeyword)
+{
+    writeList("a\r\nb\r\n");
+    FaultyFileSystem faulty;
+    faulty.failRead = [](const QString&) { return true; };
+    const RunResult result = runGeneration(inputs, folder, faulty, random);
+    EXPECT_FALSE(result.listReadable);
+    EXPECT_TRUE(result.keywords.isEmpty());
+    EXPECT_EQ(filesIn(folder).size(), 1);
+}
+
+TEST_F(GenerationRun, AFailedWriteLeavesNoFileAndTheRunGoesOn)
+{
+    writeList("a\r\nb\r\nc\r\n");
+    FaultyFileSystem faulty;
+    faulty.failWrite = [](const QString& path) { return path.endsWith("/b.html"); };
+    const RunResult result = runGeneration(inputs, folder, faulty, random);
+    EXPECT_EQ(filesIn(folder).keys(), QStringList({"a.html", "c.html", "list.txt"}));
+    EXPECT_EQ(result.outcomes[1].skipReason, "could not be written: No space left on device");
+    EXPECT_EQ(result.pagesWritten, 2);
+}
+
+TEST_F(GenerationRun, ListsLongerThanSixteenBitsAreProcessedWholly)
+{
+    QByteArray list;
+    const int count = 100000;
+    for (int i = 0; i < count; ++i)
+        list += "k" + QByteArray::number(i) + "\n";
+    writeList(list);
+    const RunResult result = run();
+    EXPECT_EQ(result.pagesWritten, count);
+    EXPECT_EQ(result.lastStem, "k99999");
+    EXPECT_EQ(QDir(folder).count() - 2, count + 1);
+    EXPECT_EQ(fileBytes(folder + "/k70000.html"), pageBytes("k70000"));
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "page_generation/page_template.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PageInputs shopInputs()
+{
+    PageInputs in;
+    in.title = QStringLiteral("Cheap Tools");
+    in.linkText = QStringLiteral("visit us");
+    in.linkTarget = QStringLiteral("www.example.test/shop");
+    in.message = QStringLiteral("Welcome!");
+    in.description = QStringLiteral("Best tools");
+    return in;
+}
+
+const QString refreshShearsPage = QStringLiteral(
+    "<html>\r\n"
+    "<head>\r\n"
+    "<title>Cheap Tools</title>\r\n"
+    "<META name=\"Description\" content=\"Best tools\">\r\n"
+    "<META name=\"keywords\" content=\"garden shears\">\r\n"
+    "\r\n"
+    "</head>\r\n"
+    "<BODY>\r\n"
+    "\r\n"
+    "<H1>garden shears</H1\r\n"
+    "><a href=\"http://www.example.test/shop\">visit us</a>\r\n"
+    "<H1>Welcome!</H1>\r\n"
+    "</body>\r\n"
+    "</html>\r\n"
+    "<META HTTP-EQUIV=\"Refresh\"CONTENT=\"0; URL=http://www.example.test/shop\">\r\n"
+    "\r\n"
+    "<a href=\"http://www.kwpages.test\"><img src=\"http://www.kwpages.test/plimbex.JPG\" width=\"300\" "
+    "height=\"200\" border=\"0\"></a> ");
+
+QString withoutLine15(const QString& page)
+{
+    QStringList lines = page.split(QStringLiteral("\r\n"));
+    lines.removeAt(14);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+TEST(PageTemplate, RefreshFormMatchesTheGoldenText)
+{
+    EXPECT_EQ(buildPage(PageForm::Refresh, shopInputs(), QStringLiteral("garden shears")), refreshShearsPage);
+}
+
+TEST(PageTemplate, PlainFormIsTheRefreshFormWithoutItsRefreshLine)
+{
+    const QString plain = buildPage(PageForm::Plain, shopInputs(), QStringLiteral("garden shears"));
+    EXPECT_EQ(plain, withoutLine15(refreshShearsPage));
+    EXPECT_FALSE(plain.contains(QStringLiteral("Refresh")));
+}
+
+TEST(PageTemplate, EmptyFieldsLeaveTheirPlacesEmpty)
+{
+    const QString page = buildPage(PageForm::Refresh, PageInputs{}, QString());
+    EXPECT_EQ(page, QStringLiteral(
+                        "<html>\r\n<head>\r\n<title></title>\r\n"
+                        "<META name=\"Description\" content=\"\">\r\n"
+                        "<META name=\"keywords\" content=\"\">\r\n\r\n</head>\r\n<BODY>\r\n\r\n"
+                        "<H1></H1\r\n><a href=\"http://\"></a>\r\n<H1></H1>\r\n</body>\r\n</html>\r\n"
+                        "<META HTTP-EQUIV=\"Refresh\"CONTENT=\"0; URL=http://\">\r\n\r\n"
+                        "<a href=\"http://www.kwpages.test\"><img src=\"http://www.kwpages.test/plimbex.JPG\" "
+                        "width=\"300\" height=\"200\" border=\"0\"></a> "));
+}
+
+TEST(PageTemplate, QuotesInValuesAndTheQuoteFieldGoInUnescaped)
+{
+    PageInputs in = shopInputs();
+    in.quote = QStringLiteral("'");
+    const QString page = buildPage(PageForm::Plain, in, QStringLiteral("say \"hi\""));
+    EXPECT_TRUE(page.contains(QStringLiteral("<META name='keywords' content='say \"hi\"'>\r\n")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<H1>say \"hi\"</H1\r\n")));
+    EXPECT_TRUE(page.endsWith(QStringLiteral(" width='300' height='200' border='0'></a> ")));
+}
+
+// However the text widget hands over its line breaks, the page holds CR LF.
+class MultiLineDescription : public testing::TestWithParam<const char16_t*>
+{
+};
+
+TEST_P(MultiLineDescription, SpreadsLineFourOverSeveralLinesWithCrLf)
+{
+    PageInputs in = shopInputs();
+    in.description = QString::fromUtf16(GetParam());
+    const QString page = buildPage(PageForm::Plain, in, QStringLiteral("k"));
+    EXPECT_TRUE(page.contains(QStringLiteral("\r\n<META name=\"Description\" content=\"first\r\nsecond\r\n\r\nthird\">\r\n")))
+        << page.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, MultiLineDescription,
+                         testing::Values(u"first\r\nsecond\r\n\r\nthird", u"first\nsecond\n\nthird", u"first\rsecond\r\rthird",
+                                         u"first\u2029second\u2029\u2029third", u"first\u2028second\r\n\nthird"));
+
+TEST(PageTemplate, FileBytesArePageTextInLocalEncodingWithCrLf)
+{
+    PageInputs in = shopInputs();
+    in.title = QStringLiteral("Gr\u00fc\u00dfe");
+    const QString keyword = QStringLiteral("caf\u00e9 \u20ac");
+    const PageTemplate pageTemplate(in, PageForm::Refresh);
+    const QByteArray bytes = pageTemplate.fileBytes(keyword.toLocal8Bit());
+    EXPECT_EQ(bytes, (pageTemplate.page(keyword) + QStringLiteral("\r\n")).toLocal8Bit());
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+#ifndef Q_OS_WIN
+    EXPECT_TRUE(bytes.contains("<title>Gr\xC3\xBC\xC3\x9F" "e</title>\r\n"));
+    EXPECT_TRUE(bytes.contains("<H1>caf\xC3\xA9 \xE2\x82\xAC</H1\r\n"));
+#endif
+}
+
+} // namespace

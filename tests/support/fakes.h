@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/document_opener.h"
+#include "platform/message_boxes.h"
+#include "platform/random_source.h"
+
+#include <QStringList>
+
+#include <vector>
+
+// Plays back the given draws, then repeats the last one.
+class ScriptedRandom : public RandomSource
+{
+public:
+    explicit ScriptedRandom(std::vector<float> draws) : draws_(std::move(draws)) {}
+    float next() override
+    {
+        ++drawsTaken;
+        return draws_.at(std::min(position_++, draws_.size() - 1));
+    }
+    int drawsTaken = 0;
+
+private:
+    std::vector<float> draws_;
+    size_t position_ = 0;
+};
+
+class RecordingMessageBoxes : public MessageBoxes
+{
+public:
+    void show(const Message& message) override { shown.push_back(message); }
+    std::vector<Message> shown;
+};
+
+class RecordingOpener : public DocumentOpener
+{
+public:
+    bool open(const QString& path) override
+    {
+        opened.append(path);
+        return succeeds;
+    }
+    QStringList opened;
+    bool succeeds = true;
+};
