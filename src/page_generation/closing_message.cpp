@@ -48,16 +48,17 @@ QString skippedListText(const RunResult& result)
 Message closingMessage(const RunResult& result, const QString& nativeFolder)
 {
     if (!result.listReadable)
-        return {MessageIcon::Critical, keywordListUnreadableText(nativeFolder)};
+        return { MessageIcon::Critical, keywordListUnreadableText(nativeFolder) };
     if (result.keywords.isEmpty())
-        return {MessageIcon::Information,
-                QStringLiteral("The keyword list holds no keywords, so no page was written. Write your keywords "
-                               "into list.txt in %1, one per line.")
-                    .arg(nativeFolder)};
+        return { MessageIcon::Information,
+            QStringLiteral("The keyword list holds no keywords, so no page was written. Write your keywords "
+                           "into list.txt in %1, one per line.")
+                .arg(nativeFolder) };
     if (result.keywordsSkipped() == 0)
-        return {MessageIcon::Information, QStringLiteral("HTML files created in ") + nativeFolder + QStringLiteral(" directory.")};
-    return {MessageIcon::Exclamation,
-            counted(result.pagesWritten, "page", "pages") + QStringLiteral(" written in ") + nativeFolder + QStringLiteral("; ")
-                + counted(result.keywordsSkipped(), "keyword", "keywords") + QStringLiteral(" skipped:\n")
-                + skippedListText(result)};
+        return { MessageIcon::Information,
+            QStringLiteral("HTML files created in ") + nativeFolder + QStringLiteral(" directory.") };
+    return { MessageIcon::Exclamation,
+        counted(result.pagesWritten, "page", "pages") + QStringLiteral(" written in ") + nativeFolder
+            + QStringLiteral("; ") + counted(result.keywordsSkipped(), "keyword", "keywords")
+            + QStringLiteral(" skipped:\n") + skippedListText(result) };
 }

@@ -14,8 +14,7 @@ constexpr int largestSuffix = 10000;
 // Random draws before the numbers are tried in order; only a folder crowded with numbered pages gets that far.
 constexpr int randomDrawsPerKeyword = 100;
 
-struct PageWriter
-{
+struct PageWriter {
     const QString& folder;
     FileSystem& fileSystem;
     RandomSource& random;
@@ -103,7 +102,7 @@ RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSyst
 
     const PageForm form = inputs.noRefresh ? PageForm::Plain : PageForm::Refresh;
     const PageTemplate pageTemplate(page, form);
-    PageWriter writer{folder, fileSystem, random, pageTemplate};
+    PageWriter writer { folder, fileSystem, random, pageTemplate };
 
     result.outcomes.resize(result.keywords.size());
     for (qsizetype i = 0; i < result.keywords.size(); ++i) {

@@ -10,29 +10,26 @@
 class FileSystem;
 class RandomSource;
 
-struct RunInputs
-{
+struct RunInputs {
     PageInputs page;
     bool noRefresh = true; // checked: pages without the refresh line
 };
 
-struct KeywordOutcome
-{
-    int suffix = -1;    // the number appended to the keyword to make its name free, or -1
+struct KeywordOutcome {
+    int suffix = -1; // the number appended to the keyword to make its name free, or -1
     QString skipReason; // empty when the page was written
 
     bool written() const { return skipReason.isEmpty(); }
 };
 
 // What a run leaves for the window to show, and what became of every keyword.
-struct RunResult
-{
-    QString title;            // the title the pages carry: the promotion URL when the field was empty
+struct RunResult {
+    QString title; // the title the pages carry: the promotion URL when the field was empty
     bool listReadable = false;
-    QStringList keywords;     // the list as reloaded
-    QString lastStem;         // name stem of the last keyword's page; unset when the list had no keyword
-    QString lastPage;         // page text of the last keyword
-    bool noRefresh = false;   // the no-refresh option is cleared after every run
+    QStringList keywords; // the list as reloaded
+    QString lastStem; // name stem of the last keyword's page; unset when the list had no keyword
+    QString lastPage; // page text of the last keyword
+    bool noRefresh = false; // the no-refresh option is cleared after every run
     std::vector<KeywordOutcome> outcomes; // one per keyword, in list order
     qsizetype pagesWritten = 0;
 

@@ -22,8 +22,8 @@ KeywordList reloadKeywordList(FileSystem& fileSystem, const QString& folder)
 QString keywordListUnreadableText(const QString& nativeFolder)
 {
     // On Windows the folder is always C:\ISP, and the message names it the way its users know it.
-    const QString where = nativeFolder == QStringLiteral("C:\\ISP") ? QStringLiteral("the ISP directory of the C drive")
-                                                                     : nativeFolder;
+    const QString where
+        = nativeFolder == QStringLiteral("C:\\ISP") ? QStringLiteral("the ISP directory of the C drive") : nativeFolder;
     return QStringLiteral("Make sure a file called list.txt exists in ") + where
         + QStringLiteral("; also ensure that there is at least one keyword listed in this file.");
 }

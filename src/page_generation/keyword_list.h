@@ -7,11 +7,10 @@ class FileSystem;
 
 QString keywordListPath(const QString& folder);
 
-struct KeywordList
-{
+struct KeywordList {
     bool readable = false;
     QStringList keywords; // one per line, in file order, exactly as written
-    QString error;        // why the file could not be read
+    QString error; // why the file could not be read
 };
 
 // Reads the keyword list file of the working folder. A file that cannot be read in full gives no keywords.

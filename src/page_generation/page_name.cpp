@@ -3,7 +3,7 @@
 bool isReservedDeviceName(QStringView stem)
 {
     if (stem.size() == 3) {
-        for (const char16_t* name : {u"CON", u"PRN", u"AUX", u"NUL"})
+        for (const char16_t* name : { u"CON", u"PRN", u"AUX", u"NUL" })
             if (stem.compare(QStringView(name), Qt::CaseInsensitive) == 0)
                 return true;
         return false;

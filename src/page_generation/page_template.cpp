@@ -32,27 +32,26 @@ PageTemplate::PageTemplate(const PageInputs& in, PageForm form)
     const QString& q = in.quote;
     const QString url = QStringLiteral("http://") + in.linkTarget;
 
-    beforeKeyword_ = QStringLiteral("<html>") + crlf + QStringLiteral("<head>") + crlf
-        + QStringLiteral("<title>") + in.title + QStringLiteral("</title>") + crlf
-        + QStringLiteral("<META name=") + q + QStringLiteral("Description") + q + QStringLiteral(" content=") + q
-        + withCrLfBreaks(in.description) + q + QStringLiteral(">") + crlf
-        + QStringLiteral("<META name=") + q + QStringLiteral("keywords") + q + QStringLiteral(" content=") + q;
+    beforeKeyword_ = QStringLiteral("<html>") + crlf + QStringLiteral("<head>") + crlf + QStringLiteral("<title>")
+        + in.title + QStringLiteral("</title>") + crlf + QStringLiteral("<META name=") + q
+        + QStringLiteral("Description") + q + QStringLiteral(" content=") + q + withCrLfBreaks(in.description) + q
+        + QStringLiteral(">") + crlf + QStringLiteral("<META name=") + q + QStringLiteral("keywords") + q
+        + QStringLiteral(" content=") + q;
 
     betweenKeywords_ = q + QStringLiteral(">") + crlf + crlf + QStringLiteral("</head>") + crlf
         + QStringLiteral("<BODY>") + crlf + crlf + QStringLiteral("<H1>");
 
     // The keyword heading's end tag is split over the line break: "</H1" CR LF ">".
-    afterKeyword_ = QStringLiteral("</H1") + crlf
-        + QStringLiteral("><a href=") + q + url + q + QStringLiteral(">") + in.linkText + QStringLiteral("</a>") + crlf
-        + QStringLiteral("<H1>") + in.message + QStringLiteral("</H1") + QStringLiteral(">") + crlf
-        + QStringLiteral("</body>") + crlf + QStringLiteral("</html>") + crlf;
+    afterKeyword_ = QStringLiteral("</H1") + crlf + QStringLiteral("><a href=") + q + url + q + QStringLiteral(">")
+        + in.linkText + QStringLiteral("</a>") + crlf + QStringLiteral("<H1>") + in.message + QStringLiteral("</H1")
+        + QStringLiteral(">") + crlf + QStringLiteral("</body>") + crlf + QStringLiteral("</html>") + crlf;
     if (form == PageForm::Refresh) {
         const QString refreshContent = QStringLiteral("0; URL=") + url;
-        afterKeyword_ += QStringLiteral("<META HTTP-EQUIV=") + q + QStringLiteral("Refresh") + q + QStringLiteral("CONTENT=")
-            + q + refreshContent + q + QStringLiteral(">") + crlf;
+        afterKeyword_ += QStringLiteral("<META HTTP-EQUIV=") + q + QStringLiteral("Refresh") + q
+            + QStringLiteral("CONTENT=") + q + refreshContent + q + QStringLiteral(">") + crlf;
     }
-    afterKeyword_ += crlf + QStringLiteral("<a href=") + q + Product::promotionUrl() + q + QStringLiteral("><img src=") + q
-        + Product::bannerImageAddress() + q + QStringLiteral(" width=") + q + QStringLiteral("300") + q
+    afterKeyword_ += crlf + QStringLiteral("<a href=") + q + Product::promotionUrl() + q + QStringLiteral("><img src=")
+        + q + Product::bannerImageAddress() + q + QStringLiteral(" width=") + q + QStringLiteral("300") + q
         + QStringLiteral(" height=") + q + QStringLiteral("200") + q + QStringLiteral(" border=") + q
         + QStringLiteral("0") + q + QStringLiteral("></a> ");
 
@@ -70,7 +69,7 @@ QByteArray PageTemplate::fileBytes(QByteArrayView encodedKeyword) const
 {
     QByteArray bytes;
     bytes.reserve(encodedBeforeKeyword_.size() + encodedBetweenKeywords_.size() + encodedAfterKeywordWithBreak_.size()
-                  + 2 * encodedKeyword.size());
+        + 2 * encodedKeyword.size());
     bytes.append(encodedBeforeKeyword_)
         .append(encodedKeyword)
         .append(encodedBetweenKeywords_)

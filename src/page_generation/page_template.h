@@ -8,8 +8,7 @@
 enum class PageForm { Plain, Refresh };
 
 // The field values a page is built from, each as the field's whole text.
-struct PageInputs
-{
+struct PageInputs {
     QString title;
     QString linkText;
     QString linkTarget; // without "http://"
@@ -20,8 +19,7 @@ struct PageInputs
 
 // The page text for any keyword, prepared once per run: everything but the keyword is fixed, so a page
 // is three fixed pieces with the keyword between them.
-class PageTemplate
-{
+class PageTemplate {
 public:
     PageTemplate(const PageInputs& inputs, PageForm form);
 

@@ -8,8 +8,7 @@
 
 // The file-system operations the program relies on. Behind an interface so that tests can make the
 // disk fill up or turn read-only without breaking the machine.
-class FileSystem
-{
+class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
@@ -31,8 +30,7 @@ public:
 };
 
 // The real file system of the machine.
-class LocalFileSystem : public FileSystem
-{
+class LocalFileSystem : public FileSystem {
 public:
     bool FolderExists(const QString& path) override;
     bool CreateFolder(const QString& path, QString& error) override;

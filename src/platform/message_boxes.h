@@ -4,8 +4,7 @@
 
 enum class MessageIcon { Information, Critical, Exclamation };
 
-struct Message
-{
+struct Message {
     MessageIcon icon;
     QString text;
 
@@ -13,8 +12,7 @@ struct Message
 };
 
 // Modal message boxes with one OK button and the application's title as caption.
-class MessageBoxes
-{
+class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     // Returns when the user has closed the box.

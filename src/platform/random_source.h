@@ -3,16 +3,14 @@
 #include <random>
 
 // The program's pseudo-random sequence: single precision, uniform in [0, 1).
-class RandomSource
-{
+class RandomSource {
 public:
     virtual ~RandomSource() = default;
     virtual float next() = 0;
 };
 
 // One sequence for the whole program start. It is never seeded, so each start draws the same numbers.
-class DefaultRandomSource : public RandomSource
-{
+class DefaultRandomSource : public RandomSource {
 public:
     float next() override;
 

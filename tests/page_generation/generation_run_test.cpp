@@ -2,8 +2,8 @@
 #include "page_generation/generation_run.h"
 #include "page_generation/product.h"
 #include "platform/file_system.h"
-#include "support/faulty_file_system.h"
 #include "support/fakes.h"
+#include "support/faulty_file_system.h"
 #include "support/folder_files.h"
 #include "support/qt_printers.h"
 
@@ -19,8 +19,7 @@ using Files = QMap<QString, QByteArray>;
 
 // A working folder "ISP" inside a temporary folder that also holds a sibling folder and a file outside,
 // so that a run writing anywhere but its folder is seen.
-class GenerationRun : public testing::Test
-{
+class GenerationRun : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -52,7 +51,7 @@ protected:
     {
         QStringList entries;
         QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
+            QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             if (!path.startsWith(folder + u'/'))
@@ -65,7 +64,7 @@ protected:
     QTemporaryDir root;
     QString folder = root.filePath(QStringLiteral("ISP"));
     LocalFileSystem fileSystem;
-    ScriptedRandom random{{0.1234f, 0.5f}};
+    ScriptedRandom random { { 0.1234f, 0.5f } };
     RunInputs inputs;
 };
 
@@ -74,18 +73,17 @@ TEST_F(GenerationRun, WritesOnePagePerKeywordAndLeavesTheLastForTheWindow)
     writeList("garden shears\r\nhedge trimmer\r\n");
     const RunResult result = run();
 
-    const Files expected{{"list.txt", "garden shears\r\nhedge trimmer\r\n"},
-                         {"garden shears.html", pageBytes("garden shears")},
-                         {"hedge trimmer.html", pageBytes("hedge trimmer")}};
+    const Files expected { { "list.txt", "garden shears\r\nhedge trimmer\r\n" },
+        { "garden shears.html", pageBytes("garden shears") }, { "hedge trimmer.html", pageBytes("hedge trimmer") } };
     EXPECT_EQ(filesIn(folder), expected);
-    EXPECT_EQ(result.keywords, QStringList({"garden shears", "hedge trimmer"}));
+    EXPECT_EQ(result.keywords, QStringList({ "garden shears", "hedge trimmer" }));
     EXPECT_EQ(result.pagesWritten, 2);
     EXPECT_EQ(result.lastStem, "hedge trimmer");
     EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, "hedge trimmer"));
     EXPECT_EQ(result.title, "Tools");
     EXPECT_FALSE(result.noRefresh);
     EXPECT_EQ(closingMessage(result, "/home/u/ISP"),
-              (Message{MessageIcon::Information, "HTML files created in /home/u/ISP directory."}));
+        (Message { MessageIcon::Information, "HTML files created in /home/u/ISP directory." }));
 }
 
 TEST_F(GenerationRun, WritesRefreshPagesWhenTheOptionIsClear)
@@ -114,9 +112,8 @@ TEST_F(GenerationRun, ATakenNameGetsANumberAndNoFileIsReplaced)
     const RunResult result = run();
 
     // "a" draws 1234 (taken), then 5000; the second "b" finds the first one's page and draws 5000 again.
-    const Files expected{{"list.txt", "a\r\nb\r\nb\r\n"},     {"a.html", "old a"},
-                         {"a1234.html", "old a1234"},          {"a5000.html", pageBytes("a")},
-                         {"b.html", pageBytes("b")},           {"b5000.html", pageBytes("b")}};
+    const Files expected { { "list.txt", "a\r\nb\r\nb\r\n" }, { "a.html", "old a" }, { "a1234.html", "old a1234" },
+        { "a5000.html", pageBytes("a") }, { "b.html", pageBytes("b") }, { "b5000.html", pageBytes("b") } };
     EXPECT_EQ(filesIn(folder), expected);
     EXPECT_EQ(result.pageFileName(0), "a5000.html");
     EXPECT_EQ(result.pageFileName(1), "b.html");
@@ -145,7 +142,7 @@ TEST_F(GenerationRun, TriesEveryNumberInOrderWhenDrawsKeepHittingTakenNames)
 TEST_F(GenerationRun, ANumberThatMakesADeviceNameCountsAsTaken)
 {
     writeFile(folder + "/COM.html", "taken");
-    random = ScriptedRandom{{0.0001f, 0.001f}};
+    random = ScriptedRandom { { 0.0001f, 0.001f } };
     writeList("COM");
     const RunResult result = run();
     EXPECT_EQ(result.pageFileName(0), "COM10.html");
@@ -169,8 +166,8 @@ TEST_F(GenerationRun, UnsafeStemsWriteNothingAnywhereAndAreReported)
     const RunResult result = run();
 
     EXPECT_EQ(entriesOutsideFolder(), before);
-    EXPECT_EQ(filesIn(root.filePath("sibling")), Files{});
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"list.txt", "ok.html"}));
+    EXPECT_EQ(filesIn(root.filePath("sibling")), Files {});
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({ "list.txt", "ok.html" }));
     EXPECT_EQ(result.pagesWritten, 1);
     EXPECT_EQ(result.keywordsSkipped(), 7);
     EXPECT_EQ(result.outcomes[0].skipReason, "holds the character :, which file names cannot hold");
@@ -183,9 +180,10 @@ TEST_F(GenerationRun, SkippedKeywordsAreNamedInAnExclamationMessage)
 {
     writeList("a/b\r\nfine\r\nCON\r\n");
     EXPECT_EQ(closingMessage(run(), "/home/u/ISP"),
-              (Message{MessageIcon::Exclamation, "1 page written in /home/u/ISP; 2 keywords skipped:\n"
-                                                 "\n\"a/b\": holds a path separator"
-                                                 "\n\"CON\": is a name that Windows reserves for a device"}));
+        (Message { MessageIcon::Exclamation,
+            "1 page written in /home/u/ISP; 2 keywords skipped:\n"
+            "\n\"a/b\": holds a path separator"
+            "\n\"CON\": is a name that Windows reserves for a device" }));
 }
 
 TEST_F(GenerationRun, AtMostTenSkippedKeywordsAreNamed)
@@ -209,8 +207,9 @@ TEST_F(GenerationRun, AnEmptyListWritesNothingAndSaysSo)
     EXPECT_TRUE(result.listReadable);
     EXPECT_FALSE(result.noRefresh);
     EXPECT_EQ(closingMessage(result, "/f"),
-              (Message{MessageIcon::Information, "The keyword list holds no keywords, so no page was written. Write "
-                                                 "your keywords into list.txt in /f, one per line."}));
+        (Message { MessageIcon::Information,
+            "The keyword list holds no keywords, so no page was written. Write "
+            "your keywords into list.txt in /f, one per line." }));
 }
 
 TEST_F(GenerationRun, AMissingOrUnreadableListGivesOnlyTheReloadMessage)
@@ -221,10 +220,10 @@ TEST_F(GenerationRun, AMissingOrUnreadableListGivesOnlyTheReloadMessage)
     EXPECT_FALSE(missing.noRefresh);
     const QString reloadText = "Make sure a file called list.txt exists in /f; also ensure that there is at "
                                "least one keyword listed in this file.";
-    EXPECT_EQ(closingMessage(missing, "/f"), (Message{MessageIcon::Critical, reloadText}));
+    EXPECT_EQ(closingMessage(missing, "/f"), (Message { MessageIcon::Critical, reloadText }));
     EXPECT_EQ(closingMessage(missing, "C:\\ISP").text,
-              "Make sure a file called list.txt exists in the ISP directory of the C drive; also ensure that there "
-              "is at least one keyword listed in this file.");
+        "Make sure a file called list.txt exists in the ISP directory of the C drive; also ensure that there "
+        "is at least one keyword listed in this file.");
 
     QDir(folder).mkdir("list.txt");
     EXPECT_FALSE(run().listReadable);
@@ -247,7 +246,7 @@ TEST_F(GenerationRun, AFailedWriteLeavesNoFileAndTheRunGoesOn)
     FaultyFileSystem faulty;
     faulty.failWrite = [](const QString& path) { return path.endsWith("/b.html"); };
     const RunResult result = runGeneration(inputs, folder, faulty, random);
-    EXPECT_EQ(filesIn(folder).keys(), QStringList({"a.html", "c.html", "list.txt"}));
+    EXPECT_EQ(filesIn(folder).keys(), QStringList({ "a.html", "c.html", "list.txt" }));
     EXPECT_EQ(result.outcomes[1].skipReason, "could not be written: No space left on device");
     EXPECT_EQ(result.pagesWritten, 2);
 }

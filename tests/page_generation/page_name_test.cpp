@@ -5,8 +5,7 @@
 
 namespace {
 
-struct StemCase
-{
+struct StemCase {
     const char16_t* stem;
     bool valid;
 };
@@ -16,9 +15,7 @@ void PrintTo(const StemCase& c, std::ostream* os)
     PrintTo(QString::fromUtf16(c.stem), os);
 }
 
-class PageStem : public testing::TestWithParam<StemCase>
-{
-};
+class PageStem : public testing::TestWithParam<StemCase> { };
 
 TEST_P(PageStem, IsRefusedOnlyWhenItWouldLeaveTheFolderOrWindowsRefusesIt)
 {
@@ -26,18 +23,18 @@ TEST_P(PageStem, IsRefusedOnlyWhenItWouldLeaveTheFolderOrWindowsRefusesIt)
     EXPECT_EQ(pageStemProblem(stem).isEmpty(), GetParam().valid) << stem.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PageStem,
-    testing::Values(StemCase{u"", true}, StemCase{u"garden shears", true}, StemCase{u"..", true},
-                    StemCase{u".hidden", true}, StemCase{u"caf\u00e9", true}, StemCase{u"CONSOLE", true},
-                    StemCase{u"COM0", true}, StemCase{u"COM", true}, StemCase{u"LPT10", true}, StemCase{u"con.txt", true},
-                    StemCase{u"a/b", false}, StemCase{u"../../x", false}, StemCase{u"/etc/passwd", false},
-                    StemCase{u"a\\b", false}, StemCase{u"C:", false}, StemCase{u"http://www.kwpages.test", false},
-                    StemCase{u"a<b", false}, StemCase{u"a>b", false}, StemCase{u"say \"hi\"", false},
-                    StemCase{u"a|b", false}, StemCase{u"why?", false}, StemCase{u"*", false}, StemCase{u"tab\there", false},
-                    StemCase{u"nul\0x", false}, StemCase{u"del\x7f", false}, StemCase{u"CON", false},
-                    StemCase{u"con", false}, StemCase{u"Prn", false}, StemCase{u"aux", false}, StemCase{u"NUL", false},
-                    StemCase{u"COM1", false}, StemCase{u"com9", false}, StemCase{u"LPT1", false}, StemCase{u"lpt9", false}));
+INSTANTIATE_TEST_SUITE_P(Table, PageStem,
+    testing::Values(StemCase { u"", true }, StemCase { u"garden shears", true }, StemCase { u"..", true },
+        StemCase { u".hidden", true }, StemCase { u"caf\u00e9", true }, StemCase { u"CONSOLE", true },
+        StemCase { u"COM0", true }, StemCase { u"COM", true }, StemCase { u"LPT10", true },
+        StemCase { u"con.txt", true }, StemCase { u"a/b", false }, StemCase { u"../../x", false },
+        StemCase { u"/etc/passwd", false }, StemCase { u"a\\b", false }, StemCase { u"C:", false },
+        StemCase { u"http://www.kwpages.test", false }, StemCase { u"a<b", false }, StemCase { u"a>b", false },
+        StemCase { u"say \"hi\"", false }, StemCase { u"a|b", false }, StemCase { u"why?", false },
+        StemCase { u"*", false }, StemCase { u"tab\there", false }, StemCase { u"nul\0x", false },
+        StemCase { u"del\x7f", false }, StemCase { u"CON", false }, StemCase { u"con", false },
+        StemCase { u"Prn", false }, StemCase { u"aux", false }, StemCase { u"NUL", false }, StemCase { u"COM1", false },
+        StemCase { u"com9", false }, StemCase { u"LPT1", false }, StemCase { u"lpt9", false }));
 
 TEST(PageStem, NulInsideTheStemIsSeen)
 {

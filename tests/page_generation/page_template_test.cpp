@@ -57,15 +57,15 @@ TEST(PageTemplate, PlainFormIsTheRefreshFormWithoutItsRefreshLine)
 
 TEST(PageTemplate, EmptyFieldsLeaveTheirPlacesEmpty)
 {
-    const QString page = buildPage(PageForm::Refresh, PageInputs{}, QString());
-    EXPECT_EQ(page, QStringLiteral(
-                        "<html>\r\n<head>\r\n<title></title>\r\n"
-                        "<META name=\"Description\" content=\"\">\r\n"
-                        "<META name=\"keywords\" content=\"\">\r\n\r\n</head>\r\n<BODY>\r\n\r\n"
-                        "<H1></H1\r\n><a href=\"http://\"></a>\r\n<H1></H1>\r\n</body>\r\n</html>\r\n"
-                        "<META HTTP-EQUIV=\"Refresh\"CONTENT=\"0; URL=http://\">\r\n\r\n"
-                        "<a href=\"http://www.kwpages.test\"><img src=\"http://www.kwpages.test/plimbex.JPG\" "
-                        "width=\"300\" height=\"200\" border=\"0\"></a> "));
+    const QString page = buildPage(PageForm::Refresh, PageInputs {}, QString());
+    EXPECT_EQ(page,
+        QStringLiteral("<html>\r\n<head>\r\n<title></title>\r\n"
+                       "<META name=\"Description\" content=\"\">\r\n"
+                       "<META name=\"keywords\" content=\"\">\r\n\r\n</head>\r\n<BODY>\r\n\r\n"
+                       "<H1></H1\r\n><a href=\"http://\"></a>\r\n<H1></H1>\r\n</body>\r\n</html>\r\n"
+                       "<META HTTP-EQUIV=\"Refresh\"CONTENT=\"0; URL=http://\">\r\n\r\n"
+                       "<a href=\"http://www.kwpages.test\"><img src=\"http://www.kwpages.test/plimbex.JPG\" "
+                       "width=\"300\" height=\"200\" border=\"0\"></a> "));
 }
 
 TEST(PageTemplate, QuotesInValuesAndTheQuoteFieldGoInUnescaped)
@@ -79,22 +79,21 @@ TEST(PageTemplate, QuotesInValuesAndTheQuoteFieldGoInUnescaped)
 }
 
 // However the text widget hands over its line breaks, the page holds CR LF.
-class MultiLineDescription : public testing::TestWithParam<const char16_t*>
-{
-};
+class MultiLineDescription : public testing::TestWithParam<const char16_t*> { };
 
 TEST_P(MultiLineDescription, SpreadsLineFourOverSeveralLinesWithCrLf)
 {
     PageInputs in = shopInputs();
     in.description = QString::fromUtf16(GetParam());
     const QString page = buildPage(PageForm::Plain, in, QStringLiteral("k"));
-    EXPECT_TRUE(page.contains(QStringLiteral("\r\n<META name=\"Description\" content=\"first\r\nsecond\r\n\r\nthird\">\r\n")))
+    EXPECT_TRUE(
+        page.contains(QStringLiteral("\r\n<META name=\"Description\" content=\"first\r\nsecond\r\n\r\nthird\">\r\n")))
         << page.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Breaks, MultiLineDescription,
-                         testing::Values(u"first\r\nsecond\r\n\r\nthird", u"first\nsecond\n\nthird", u"first\rsecond\r\rthird",
-                                         u"first\u2029second\u2029\u2029third", u"first\u2028second\r\n\nthird"));
+    testing::Values(u"first\r\nsecond\r\n\r\nthird", u"first\nsecond\n\nthird", u"first\rsecond\r\rthird",
+        u"first\u2029second\u2029\u2029third", u"first\u2028second\r\n\nthird"));
 
 TEST(PageTemplate, FileBytesArePageTextInLocalEncodingWithCrLf)
 {
@@ -106,7 +105,8 @@ TEST(PageTemplate, FileBytesArePageTextInLocalEncodingWithCrLf)
     EXPECT_EQ(bytes, (pageTemplate.page(keyword) + QStringLiteral("\r\n")).toLocal8Bit());
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
 #ifndef Q_OS_WIN
-    EXPECT_TRUE(bytes.contains("<title>Gr\xC3\xBC\xC3\x9F" "e</title>\r\n"));
+    EXPECT_TRUE(bytes.contains("<title>Gr\xC3\xBC\xC3\x9F"
+                               "e</title>\r\n"));
     EXPECT_TRUE(bytes.contains("<H1>caf\xC3\xA9 \xE2\x82\xAC</H1\r\n"));
 #endif
 }

@@ -13,8 +13,7 @@
 
 namespace {
 
-class LocalFiles : public testing::Test
-{
+class LocalFiles : public testing::Test {
 protected:
     QTemporaryDir dir;
     LocalFileSystem fs;
@@ -62,7 +61,7 @@ TEST_F(LocalFiles, APageThatCannotBeWrittenWhollyIsRemoved)
 {
     // A file size limit makes the write fail part way, as a full disk does.
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
+    rlimit old {};
     getrlimit(RLIMIT_FSIZE, &old);
     rlimit small = old;
     small.rlim_cur = 100;

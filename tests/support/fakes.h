@@ -9,10 +9,12 @@
 #include <vector>
 
 // Plays back the given draws, then repeats the last one.
-class ScriptedRandom : public RandomSource
-{
+class ScriptedRandom : public RandomSource {
 public:
-    explicit ScriptedRandom(std::vector<float> draws) : draws_(std::move(draws)) {}
+    explicit ScriptedRandom(std::vector<float> draws)
+        : draws_(std::move(draws))
+    {
+    }
     float next() override
     {
         ++drawsTaken;
@@ -25,15 +27,13 @@ private:
     size_t position_ = 0;
 };
 
-class RecordingMessageBoxes : public MessageBoxes
-{
+class RecordingMessageBoxes : public MessageBoxes {
 public:
     void show(const Message& message) override { shown.push_back(message); }
     std::vector<Message> shown;
 };
 
-class RecordingOpener : public DocumentOpener
-{
+class RecordingOpener : public DocumentOpener {
 public:
     bool open(const QString& path) override
     {

@@ -7,8 +7,7 @@
 #include <functional>
 
 // The real file system with faults switched on by tests.
-class FaultyFileSystem : public LocalFileSystem
-{
+class FaultyFileSystem : public LocalFileSystem {
 public:
     std::function<bool(const QString& path)> failRead = [](const QString&) { return false; };
     // Fails the write of a new file after creating it with part of its bytes, as a full disk would.
