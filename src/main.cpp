@@ -1,14 +1,29 @@
+#include "main_window/form1.h"
 #include "page_generation/product.h"
+#include "platform/desktop_document_opener.h"
+#include "platform/file_system.h"
+#include "platform/qt_message_boxes.h"
+#include "platform/random_source.h"
+#include "platform/working_folder_location.h"
 
 #include <QApplication>
-#include <QWidget>
+#include <QScreen>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(Product::applicationTitle.toString());
-    QWidget window;
-    window.setWindowTitle(Product::applicationTitle.toString());
+
+    LocalFileSystem fileSystem;
+    DefaultRandomSource random;
+    QtMessageBoxes messages;
+    DesktopDocumentOpener opener;
+    Form1 window({ fileSystem, random, messages, opener }, defaultWorkingFolder());
+    messages.setWindow(&window);
+    if (!window.load())
+        return 1;
+
+    window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.show();
     return app.exec();
 }

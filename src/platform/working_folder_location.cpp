@@ -11,7 +11,7 @@ QString defaultWorkingFolder()
 #endif
 }
 
-QString nativeFolderPath(const QString& folder)
+QString nativePath(const QString& folder)
 {
     return QDir::toNativeSeparators(folder);
 }

@@ -6,5 +6,5 @@
 // elsewhere. Returned with '/' separators, as Qt takes them on every platform.
 QString defaultWorkingFolder();
 
-// The folder as the user's system writes it, for messages.
-QString nativeFolderPath(const QString& folder);
+// A path as the user's system writes it, for messages.
+QString nativePath(const QString& folder);

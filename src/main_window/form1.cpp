@@ -1,0 +1,236 @@
+#include "main_window/form1.h"
+
+#include "main_window/limited_text_edit.h"
+#include "main_window/wrapping_controls.h"
+#include "page_generation/closing_message.h"
+#include "page_generation/generation_run.h"
+#include "page_generation/keyword_list.h"
+#include "page_generation/product.h"
+#include "platform/message_boxes.h"
+#include "platform/working_folder_location.h"
+#include "working_folder/keyword_list_editing.h"
+#include "working_folder/startup_preparation.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QStringListModel>
+
+namespace {
+
+// The layout is drawn in units of 1/1440 inch: 15 to a pixel at 96 dots per inch.
+constexpr int unitsPerPixel = 15;
+constexpr int descriptionMaxLength = 150;
+const QString systemBoxText = QStringLiteral("do not enter data - system box");
+
+template <typename Widget> Widget* place(Widget* widget, const char* name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QLatin1StringView(name));
+    widget->setGeometry(left / unitsPerPixel, top / unitsPerPixel, width / unitsPerPixel, height / unitsPerPixel);
+    return widget;
+}
+
+QFont arial(qreal points = 8.25, bool bold = false)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    // The same colour in every state, so that a disabled box keeps its red text.
+    QPalette palette = widget->palette();
+    for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        palette.setColor(group, QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+QLabel* label(QWidget* parent, const char* name, int left, int top, int width, int height, const QString& text,
+    const QFont& font = arial())
+{
+    auto* label = place(new QLabel(text, parent), name, left, top, width, height);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, int left, int top, int width, int height, const QString& text,
+    QLabel* namedBy = nullptr)
+{
+    auto* edit = place(new QLineEdit(text, parent), name, left, top, width, height);
+    edit->setFont(arial());
+    if (namedBy) {
+        namedBy->setBuddy(edit);
+        edit->setAccessibleName(namedBy->text());
+    }
+    return edit;
+}
+
+} // namespace
+
+Form1::Form1(WindowServices services, QString workingFolder, QWidget* parent)
+    : QWidget(parent)
+    , services_(services)
+    , workingFolder_(std::move(workingFolder))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(Product::promotionHost.toString()
+        + QStringLiteral(" for instructions - click on 'Search Engine Optimization' AND WARNINGS!"));
+    setFixedSize(9135 / unitsPerPixel, 6510 / unitsPerPixel);
+    buildControls();
+    setTabOrder();
+
+    connect(command1_, &QPushButton::clicked, this, &Form1::makePages);
+    connect(command2_, &QPushButton::clicked, this, &Form1::reloadKeywordList);
+    connect(command3_, &QPushButton::clicked, this, &Form1::editKeywords);
+    connect(command4_, &QPushButton::clicked, this, &Form1::showUsageWarning);
+}
+
+void Form1::buildControls()
+{
+    QLabel* label1 = label(this, "Label1", 2760, 120, 2055, 255, QStringLiteral("Title of your web page(s)"));
+    QLabel* label2 = label(this, "Label2", 2760, 1320, 1095, 255, QStringLiteral("Link Text"));
+    QLabel* label3 = label(
+        this, "Label3", 2760, 1920, 3735, 255, QStringLiteral("URL link text should go to (NO http://  needed)"));
+    QLabel* label4 = label(this, "Label4", 2760, 720, 6255, 255,
+        QStringLiteral("Keywords - click on the 'write keywords' button to list all your keywords"));
+    QLabel* label5 = label(this, "Label5", 2760, 2520, 3495, 255, QStringLiteral("Message to viewer"));
+    QLabel* label6 = label(this, "Label6", 120, 120, 1095, 255, QStringLiteral("Keywords"));
+    QLabel* label7 = label(this, "Label7", 2760, 3120, 1455, 255, QStringLiteral("Description"));
+    label(this, "Label8", 240, 5760, 2415, 255, Product::promotionUrl(), arial(9.75, true));
+
+    text1_ = lineEdit(this, "Text1", 2760, 360, 6255, 315, QString(), label1);
+    text2_
+        = lineEdit(this, "Text2", 2760, 1560, 3855, 315, QStringLiteral("please click here or whatever...."), label2);
+    text3_ = lineEdit(this, "Text3", 3600, 2160, 3015, 315, Product::promotionHost.toString(), label3);
+    text5_ = lineEdit(this, "Text5", 2760, 960, 6255, 315, systemBoxText, label4);
+    text5_->setEnabled(false);
+    setTextColour(text5_, Qt::red);
+    text6_ = lineEdit(this, "Text6", 2760, 2760, 6255, 315,
+        QStringLiteral("hi there, welcome to our web site or whatever...."), label5);
+    setTextColour(text6_, Qt::black);
+    text9_ = place(new QLineEdit(QStringLiteral("http://"), this), "Text9", 2760, 2160, 735, 315);
+    text9_->setEnabled(false);
+    text9_->setAccessibleName(label3->text());
+
+    text4_ = place(new QPlainTextEdit(this), "Text4", 2760, 4200, 6255, 1695);
+    text4_->setPlainText(systemBoxText + QStringLiteral("\r\n"));
+    text4_->setFont(arial());
+    text4_->setEnabled(false);
+    text4_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text4_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text4_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text4_->setAccessibleName(QStringLiteral("Page preview"));
+    setTextColour(text4_, Qt::red);
+
+    text8_ = place(new LimitedTextEdit(descriptionMaxLength, this), "Text8", 2760, 3360, 6255, 735);
+    text8_->setTabChangesFocus(true);
+    text8_->setAccessibleName(label7->text());
+    label7->setBuddy(text8_);
+
+    // A model view: lists of a million keywords fill it at once.
+    list1Model_ = new QStringListModel(this);
+    list1_ = place(new QListView(this), "List1", 120, 360, 2535, 5325);
+    list1_->setModel(list1Model_);
+    list1_->setUniformItemSizes(true);
+    list1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list1_->setAccessibleName(label6->text());
+    label6->setBuddy(list1_);
+
+    check1_ = place(
+        new WrappingCheckBox(QStringLiteral("No Refresh Metatag - these pages will not  reroute to main URL"), this),
+        "Check1", 7920, 1440, 1215, 1215);
+    check1_->setFont(arial());
+    check1_->setChecked(true);
+
+    command1_ = place(new QPushButton(QStringLiteral("Make HTML web pages"), this), "Command1", 3840, 6000, 5175, 495);
+    command1_->setFont(arial());
+    command2_
+        = place(new QPushButton(QStringLiteral("Put into listbox from file"), this), "Command2", 6720, 120, 2175, 495);
+    command2_->setFont(arial());
+    command2_->hide();
+    command3_ = place(new QPushButton(QStringLiteral("write keywords"), this), "Command3", 0, 6120, 2655, 375);
+    command3_->setFont(arial(8.25, true));
+    command4_
+        = place(new WrappingButton(QStringLiteral("How do I use this?"), this), "Command4", 6720, 1440, 1095, 1215);
+    command4_->setFont(arial(8.25, true));
+
+    // The quote character of the pages, out of the user's reach.
+    frame1_ = place(new QGroupBox(QStringLiteral("System"), this), "Frame1", 3240, 4440, 5055, 615);
+    text7_ = place(new QLineEdit(QStringLiteral("\""), frame1_), "Text7", 120, 240, 255, 285);
+    frame1_->hide();
+}
+
+void Form1::setTabOrder()
+{
+    // The designed order over every control that can take focus; Qt skips those disabled or hidden.
+    const QList<QWidget*> order { text1_, text2_, text3_, text4_, command1_, text5_, text6_, text7_, command2_, list1_,
+        command3_, command4_, text8_, check1_, text9_ };
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+bool Form1::load()
+{
+    const QString problem = prepareWorkingFolder(services_.fileSystem, workingFolder_);
+    if (problem.isEmpty())
+        return true;
+    services_.messages.show({ MessageIcon::Critical, problem });
+    return false;
+}
+
+QString Form1::usageWarningText()
+{
+    return QStringLiteral("It is important that you go to our web site ") + Product::promotionHost.toString()
+        + QStringLiteral(" and read the SHORT HELP FILE instructions as well as what YOU SHOULD AND SHOULD NOT DO when "
+                         "promoting your site with this tool - click on the 'Search Engine Optimization' link.")
+        + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("If you do not do this, IT IS VERY POSSIBLE YOUR SITE WILL BE PENALISED OR BANNED FROM THE "
+                         "SEARCH ENGINES!!!");
+}
+
+void Form1::makePages()
+{
+    RunInputs inputs;
+    inputs.page.title = text1_->text();
+    inputs.page.linkText = text2_->text();
+    inputs.page.linkTarget = text3_->text();
+    inputs.page.message = text6_->text();
+    inputs.page.description = text8_->toPlainText();
+    inputs.page.quote = text7_->text();
+    inputs.noRefresh = check1_->isChecked();
+    showRunResult(runGeneration(inputs, workingFolder_, services_.fileSystem, services_.random));
+}
+
+void Form1::showRunResult(const RunResult& result)
+{
+    text1_->setText(result.title);
+    list1Model_->setStringList(result.keywords);
+    if (!result.keywords.isEmpty()) {
+        text5_->setText(result.lastStem);
+        text4_->setPlainText(result.lastPage);
+    }
+    check1_->setChecked(result.noRefresh);
+    services_.messages.show(closingMessage(result, nativePath(workingFolder_)));
+}
+
+void Form1::reloadKeywordList()
+{
+    KeywordList list = ::reloadKeywordList(services_.fileSystem, workingFolder_);
+    list1Model_->setStringList(list.keywords);
+    if (!list.readable)
+        services_.messages.show({ MessageIcon::Critical, keywordListUnreadableText(nativePath(workingFolder_)) });
+}
+
+void Form1::editKeywords()
+{
+    editKeywordList(workingFolder_, services_.fileSystem, services_.messages, services_.opener);
+}
+
+void Form1::showUsageWarning()
+{
+    services_.messages.show({ MessageIcon::Exclamation, usageWarningText() });
+}

@@ -1,0 +1,29 @@
+#include "working_folder/keyword_list_editing.h"
+
+#include "page_generation/keyword_list.h"
+#include "platform/document_opener.h"
+#include "platform/file_system.h"
+#include "platform/message_boxes.h"
+#include "platform/working_folder_location.h"
+
+void editKeywordList(const QString& folder, FileSystem& fileSystem, MessageBoxes& messages, DocumentOpener& opener)
+{
+    messages.show({ MessageIcon::Information, QStringLiteral("Write all your keywords one word or phrase per line") });
+
+    const QString listPath = keywordListPath(folder);
+    if (!fileSystem.FileExists(listPath)) {
+        QString error;
+        if (fileSystem.writeNewFile(listPath, {}, error) == FileSystem::NewFileResult::Failed) {
+            messages.show({ MessageIcon::Exclamation,
+                QStringLiteral("The keyword list %1 is missing and could not be "
+                               "created: %2.")
+                    .arg(nativePath(listPath), error) });
+            return;
+        }
+    }
+    if (!opener.open(listPath))
+        messages.show({ MessageIcon::Exclamation,
+            QStringLiteral("The desktop found no application to open the keyword list. Open %1 with a "
+                           "text editor, write one keyword per line and save it.")
+                .arg(nativePath(listPath)) });
+}

@@ -1,0 +1,41 @@
+#include "working_folder/startup_preparation.h"
+
+#include "page_generation/keyword_list.h"
+#include "page_generation/product.h"
+#include "platform/file_system.h"
+#include "platform/text_file.h"
+#include "platform/working_folder_location.h"
+
+namespace {
+
+QString cannotStart(const QString& what, const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1 %2 could not be created: %3.\n\nKeyword Pages cannot start without it.")
+        .arg(what, nativePath(path), reason);
+}
+
+} // namespace
+
+QString prepareWorkingFolder(FileSystem& fileSystem, const QString& folder)
+{
+    QString error;
+    if (!fileSystem.FolderExists(folder) && !fileSystem.CreateFolder(folder, error))
+        return cannotStart(QStringLiteral("The working folder"), folder, error);
+
+    const QString listPath = keywordListPath(folder);
+    if (fileSystem.FileExists(listPath))
+        return {};
+    // Created only if still absent, so a list that appears meanwhile is never replaced.
+    switch (fileSystem.writeNewFile(listPath, encodeTextLine(Product::promotionUrl()), error)) {
+    case FileSystem::NewFileResult::Written:
+        return {};
+    case FileSystem::NewFileResult::AlreadyExists:
+        if (fileSystem.FileExists(listPath))
+            return {};
+        return cannotStart(
+            QStringLiteral("The keyword list"), listPath, QStringLiteral("a folder of that name is in the way"));
+    case FileSystem::NewFileResult::Failed:
+        break;
+    }
+    return cannotStart(QStringLiteral("The keyword list"), listPath, error);
+}

@@ -1,0 +1,316 @@
+#include "main_window/form1.h"
+#include "main_window/limited_text_edit.h"
+#include "page_generation/page_template.h"
+#include "platform/file_system.h"
+#include "support/fakes.h"
+#include "support/folder_files.h"
+#include "support/qt_printers.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Window : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(form.load());
+    }
+
+    template <typename W = QWidget> W* find(const char* name)
+    {
+        W* widget = form.findChild<W*>(QLatin1StringView(name));
+        if (!widget)
+            ADD_FAILURE() << "no " << name;
+        return widget;
+    }
+
+    QStringList listItems()
+    {
+        QStringList items;
+        const QAbstractItemModel* model = find<QListView>("List1")->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            items.append(model->index(row, 0).data().toString());
+        return items;
+    }
+
+    // The preview as CR LF text, whatever form the box keeps its line breaks in.
+    QString preview() { return withCrLfBreaks(find<QPlainTextEdit>("Text4")->toPlainText()); }
+
+    void clickMakePages() { QTest::mouseClick(find<QPushButton>("Command1"), Qt::LeftButton); }
+
+    QTemporaryDir root;
+    QString folder = root.filePath("ISP");
+    LocalFileSystem fileSystem;
+    ScriptedRandom random { { 0.4321f } };
+    RecordingMessageBoxes messages;
+    RecordingOpener opener;
+    Form1 form { { fileSystem, random, messages, opener }, folder };
+};
+
+struct ControlCase {
+    const char* name;
+    const char* kind;
+    QRect geometry;
+    QString text;
+    bool enabled;
+    bool visible;
+    const char* fontFamily; // nullptr: the window's default font
+    qreal points;
+    bool bold;
+};
+
+void PrintTo(const ControlCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+QString textOf(QWidget* w)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return edit->text();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(w))
+        return withCrLfBreaks(edit->toPlainText());
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return button->text();
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->text();
+    if (auto* box = qobject_cast<QGroupBox*>(w))
+        return box->title();
+    return {};
+}
+
+class WindowControl : public Window, public testing::WithParamInterface<ControlCase> { };
+
+TEST_P(WindowControl, IsDrawnAsDesigned)
+{
+    const ControlCase& c = GetParam();
+    QWidget* w = find(c.name);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->inherits(c.kind)) << w->metaObject()->className();
+    EXPECT_EQ(w->geometry(), c.geometry);
+    EXPECT_EQ(textOf(w), c.text);
+    EXPECT_EQ(w->isEnabled(), c.enabled);
+    EXPECT_EQ(w->isVisibleTo(&form), c.visible);
+    if (c.fontFamily) {
+        EXPECT_EQ(w->font().family(), c.fontFamily);
+        EXPECT_DOUBLE_EQ(w->font().pointSizeF(), c.points);
+    } else {
+        EXPECT_EQ(w->font(), QApplication::font());
+    }
+    EXPECT_EQ(w->font().bold(), c.bold);
+}
+
+const char* arial = "Arial";
+const QString systemBox = "do not enter data - system box";
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowControl,
+    testing::Values(
+        ControlCase { "Text9", "QLineEdit", { 184, 144, 49, 21 }, "http://", false, true, nullptr, 0, false },
+        ControlCase { "Check1", "QCheckBox", { 528, 96, 81, 81 },
+            "No Refresh Metatag - these pages will not  reroute to main URL", true, true, arial, 8.25, false },
+        ControlCase { "Text8", "QPlainTextEdit", { 184, 224, 417, 49 }, "", true, true, nullptr, 0, false },
+        ControlCase {
+            "Command4", "QPushButton", { 448, 96, 73, 81 }, "How do I use this?", true, true, arial, 8.25, true },
+        ControlCase { "Command3", "QPushButton", { 0, 408, 177, 25 }, "write keywords", true, true, arial, 8.25, true },
+        ControlCase { "List1", "QListView", { 8, 24, 169, 355 }, "", true, true, nullptr, 0, false },
+        ControlCase { "Command2", "QPushButton", { 448, 8, 145, 33 }, "Put into listbox from file", true, false, arial,
+            8.25, false },
+        ControlCase { "Frame1", "QGroupBox", { 216, 296, 337, 41 }, "System", true, false, nullptr, 0, false },
+        ControlCase { "Text7", "QLineEdit", { 8, 16, 17, 19 }, "\"", true, false, nullptr, 0, false },
+        ControlCase { "Text6", "QLineEdit", { 184, 184, 417, 21 }, "hi there, welcome to our web site or whatever....",
+            true, true, arial, 8.25, false },
+        ControlCase { "Text5", "QLineEdit", { 184, 64, 417, 21 }, systemBox, false, true, arial, 8.25, false },
+        ControlCase {
+            "Command1", "QPushButton", { 256, 400, 345, 33 }, "Make HTML web pages", true, true, arial, 8.25, false },
+        ControlCase {
+            "Text4", "QPlainTextEdit", { 184, 280, 417, 113 }, systemBox + "\r\n", false, true, arial, 8.25, false },
+        ControlCase { "Text3", "QLineEdit", { 240, 144, 201, 21 }, "www.kwpages.test", true, true, arial, 8.25, false },
+        ControlCase { "Text2", "QLineEdit", { 184, 104, 257, 21 }, "please click here or whatever....", true, true,
+            arial, 8.25, false },
+        ControlCase { "Text1", "QLineEdit", { 184, 24, 417, 21 }, "", true, true, arial, 8.25, false },
+        ControlCase {
+            "Label8", "QLabel", { 16, 384, 161, 17 }, "http://www.kwpages.test", true, true, arial, 9.75, true },
+        ControlCase { "Label7", "QLabel", { 184, 208, 97, 17 }, "Description", true, true, arial, 8.25, false },
+        ControlCase { "Label6", "QLabel", { 8, 8, 73, 17 }, "Keywords", true, true, arial, 8.25, false },
+        ControlCase { "Label5", "QLabel", { 184, 168, 233, 17 }, "Message to viewer", true, true, arial, 8.25, false },
+        ControlCase { "Label4", "QLabel", { 184, 48, 417, 17 },
+            "Keywords - click on the 'write keywords' button to list all your keywords", true, true, arial, 8.25,
+            false },
+        ControlCase { "Label3", "QLabel", { 184, 128, 249, 17 }, "URL link text should go to (NO http://  needed)",
+            true, true, arial, 8.25, false },
+        ControlCase { "Label2", "QLabel", { 184, 88, 73, 17 }, "Link Text", true, true, arial, 8.25, false },
+        ControlCase {
+            "Label1", "QLabel", { 184, 8, 137, 17 }, "Title of your web page(s)", true, true, arial, 8.25, false }),
+    [](const testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
+
+TEST_F(Window, HasItsDesignedFrame)
+{
+    EXPECT_EQ(form.objectName(), "Form1");
+    EXPECT_EQ(form.size(), QSize(609, 434));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_EQ(
+        form.windowTitle(), "www.kwpages.test for instructions - click on 'Search Engine Optimization' AND WARNINGS!");
+    EXPECT_TRUE(find<QCheckBox>("Check1")->isChecked());
+}
+
+TEST_F(Window, TextInTheSystemBoxesIsRedEvenWhileDisabled)
+{
+    for (const char* name : { "Text5", "Text4" })
+        EXPECT_EQ(find(name)->palette().color(QPalette::Disabled, QPalette::Text), QColor(Qt::red)) << name;
+    EXPECT_EQ(find("Text6")->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::black));
+}
+
+TEST_F(Window, InputsAreNamedByTheirLabels)
+{
+    EXPECT_EQ(find("Text1")->accessibleName(), "Title of your web page(s)");
+    EXPECT_EQ(find("Text2")->accessibleName(), "Link Text");
+    EXPECT_EQ(find("Text3")->accessibleName(), "URL link text should go to (NO http://  needed)");
+    EXPECT_EQ(find("Text6")->accessibleName(), "Message to viewer");
+    EXPECT_EQ(find("Text8")->accessibleName(), "Description");
+    EXPECT_EQ(find("List1")->accessibleName(), "Keywords");
+}
+
+TEST_F(Window, TabVisitsTheEnabledVisibleControlsInDesignedOrder)
+{
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    find("Text1")->setFocus();
+    QStringList visited { QApplication::focusWidget()->objectName() };
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget()->objectName());
+    }
+    EXPECT_EQ(visited,
+        QStringList({ "Text1", "Text2", "Text3", "Command1", "Text6", "List1", "Command3", "Command4", "Text8",
+            "Check1", "Text1" }));
+}
+
+TEST_F(Window, DescriptionHoldsAtMost150CharactersCountingBreaksTwice)
+{
+    auto* text8 = find<LimitedTextEdit>("Text8");
+    QTest::keyClicks(text8, QString(146, 'a'));
+    QTest::keyClick(text8, Qt::Key_Return);
+    QTest::keyClicks(text8, "bcd");
+    EXPECT_EQ(text8->toPlainText(), QString(146, 'a') + "\nbc");
+    EXPECT_EQ(text8->countedLength(), 150);
+
+    text8->clear();
+    text8->insertPlainText(QString(149, 'x') + "\nyz");
+    EXPECT_EQ(text8->toPlainText(), QString(149, 'x')) << "a break that does not fit whole is cut";
+    QTest::keyClick(text8, Qt::Key_Return);
+    EXPECT_EQ(text8->countedLength(), 149);
+    QTest::keyClicks(text8, "q");
+    EXPECT_EQ(text8->countedLength(), 150);
+}
+
+TEST_F(Window, HowDoIUseThisShowsTheWarning)
+{
+    QTest::mouseClick(find<QPushButton>("Command4"), Qt::LeftButton);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(messages.shown[0].text,
+        "It is important that you go to our web site www.kwpages.test and read the SHORT HELP FILE "
+        "instructions as well as what YOU SHOULD AND SHOULD NOT DO when promoting your site with this tool - "
+        "click on the 'Search Engine Optimization' link.\r\n\r\nIf you do not do this, IT IS VERY POSSIBLE "
+        "YOUR SITE WILL BE PENALISED OR BANNED FROM THE SEARCH ENGINES!!!");
+}
+
+TEST_F(Window, WriteKeywordsInstructsThenOpensTheListFile)
+{
+    QFile::remove(folder + "/list.txt");
+    QTest::mouseClick(find<QPushButton>("Command3"), Qt::LeftButton);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Write all your keywords one word or phrase per line");
+    EXPECT_EQ(opener.opened, QStringList { folder + "/list.txt" });
+    EXPECT_TRUE(QFileInfo(folder + "/list.txt").isFile());
+}
+
+TEST_F(Window, MakeHtmlWebPagesWritesThePagesAndShowsTheLast)
+{
+    writeFile(folder + "/list.txt", "garden shears\r\nhedge\r\n");
+    QTest::keyClicks(find("Text1"), "Tools");
+    QTest::keyClicks(find("Text8"), "two");
+    QTest::keyClick(find("Text8"), Qt::Key_Return);
+    QTest::keyClicks(find("Text8"), "lines");
+    clickMakePages();
+
+    PageInputs page { "Tools", "please click here or whatever....", "www.kwpages.test",
+        "hi there, welcome to our web site or whatever....", "two\r\nlines" };
+    EXPECT_EQ(fileBytes(folder + "/garden shears.html"),
+        (buildPage(PageForm::Plain, page, "garden shears") + "\r\n").toUtf8());
+    EXPECT_EQ(fileBytes(folder + "/hedge.html"), (buildPage(PageForm::Plain, page, "hedge") + "\r\n").toUtf8());
+    EXPECT_EQ(listItems(), QStringList({ "garden shears", "hedge" }));
+    EXPECT_EQ(find<QLineEdit>("Text5")->text(), "hedge");
+    EXPECT_EQ(preview(), buildPage(PageForm::Plain, page, "hedge"));
+    EXPECT_FALSE(find<QCheckBox>("Check1")->isChecked());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(
+        messages.shown[0], (Message { MessageIcon::Information, "HTML files created in " + folder + " directory." }));
+
+    // A second run without touching the box writes refresh pages; "hedge" is taken and gets a number.
+    clickMakePages();
+    EXPECT_EQ(fileBytes(folder + "/hedge4321.html"), (buildPage(PageForm::Refresh, page, "hedge") + "\r\n").toUtf8());
+    EXPECT_EQ(find<QLineEdit>("Text5")->text(), "hedge4321");
+    EXPECT_EQ(preview(), buildPage(PageForm::Refresh, page, "hedge"));
+}
+
+TEST_F(Window, AnEmptyTitleIsFilledWithThePromotionUrl)
+{
+    writeFile(folder + "/list.txt", "hedge\r\n");
+    clickMakePages();
+    EXPECT_EQ(find<QLineEdit>("Text1")->text(), "http://www.kwpages.test");
+    EXPECT_TRUE(fileBytes(folder + "/hedge.html").contains("<title>http://www.kwpages.test</title>"));
+}
+
+TEST_F(Window, ANewListReportsItsUrlLineAsSkipped)
+{
+    clickMakePages();
+    EXPECT_EQ(listItems(), QStringList { "http://www.kwpages.test" });
+    EXPECT_EQ(filesIn(folder).keys(), QStringList { "list.txt" });
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(find<QLineEdit>("Text5")->text(), "http://www.kwpages.test");
+}
+
+TEST_F(Window, AMissingListShowsOnlyTheReloadMessageAndKeepsThePreview)
+{
+    QFile::remove(folder + "/list.txt");
+    clickMakePages();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    EXPECT_TRUE(listItems().isEmpty());
+    EXPECT_EQ(find<QLineEdit>("Text5")->text(), systemBox);
+    EXPECT_FALSE(find<QCheckBox>("Check1")->isChecked());
+}
+
+TEST(WindowStart, AFolderThatCannotBeMadeStopsTheStartWithAMessage)
+{
+    QTemporaryDir root;
+    LocalFileSystem fileSystem;
+    ScriptedRandom random { { 0.5f } };
+    RecordingMessageBoxes messages;
+    RecordingOpener opener;
+    Form1 form({ fileSystem, random, messages, opener }, root.filePath("missing/ISP"));
+    EXPECT_FALSE(form.load());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    EXPECT_TRUE(messages.shown[0].text.contains(root.filePath("missing/ISP")));
+    EXPECT_FALSE(form.isVisible());
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+#include "page_generation/keyword_list.h"
+#include "platform/file_system.h"
+#include "support/fakes.h"
+#include "support/folder_files.h"
+#include "support/qt_printers.h"
+#include "working_folder/keyword_list_editing.h"
+#include "working_folder/startup_preparation.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WorkingFolder : public testing::Test {
+protected:
+    QTemporaryDir root;
+    QString folder = root.filePath("ISP");
+    QString list = folder + "/list.txt";
+    LocalFileSystem fileSystem;
+    RecordingMessageBoxes messages;
+    RecordingOpener opener;
+};
+
+TEST_F(WorkingFolder, AFirstStartMakesTheFolderAndAListHoldingThePromotionUrl)
+{
+    EXPECT_EQ(prepareWorkingFolder(fileSystem, folder), "");
+    EXPECT_EQ(filesIn(folder), (QMap<QString, QByteArray> { { "list.txt", "http://www.kwpages.test\r\n" } }));
+}
+
+TEST_F(WorkingFolder, AnExistingListKeepsItsBytes)
+{
+    for (const QByteArray& bytes : { QByteArray(""), QByteArray("a\nb\r\nc\rno break \xC3\xA9") }) {
+        QDir(root.path()).mkpath("ISP");
+        writeFile(list, bytes);
+        EXPECT_EQ(prepareWorkingFolder(fileSystem, folder), "");
+        EXPECT_EQ(fileBytes(list), bytes);
+    }
+}
+
+TEST_F(WorkingFolder, AFolderWithoutAListGetsOnlyTheList)
+{
+    QDir(root.path()).mkdir("ISP");
+    writeFile(folder + "/old.html", "old");
+    EXPECT_EQ(prepareWorkingFolder(fileSystem, folder), "");
+    EXPECT_EQ(filesIn(folder).keys(), QStringList({ "list.txt", "old.html" }));
+    EXPECT_EQ(fileBytes(list), "http://www.kwpages.test\r\n");
+}
+
+TEST_F(WorkingFolder, AFolderThatCannotBeMadeIsExplained)
+{
+    const QString deep = root.filePath("missing/ISP");
+    const QString problem = prepareWorkingFolder(fileSystem, deep);
+    EXPECT_TRUE(problem.startsWith("The working folder " + deep + " could not be created: the folder "
+        + root.filePath("missing") + " does not exist."))
+        << problem.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root.filePath("missing"))) << "only the last level is made";
+
+    QDir(root.path()).mkpath("ISP/list.txt");
+    EXPECT_TRUE(
+        prepareWorkingFolder(fileSystem, folder).startsWith("The keyword list " + list + " could not be created"));
+}
+
+TEST_F(WorkingFolder, EditingShowsTheInstructionThenOpensTheList)
+{
+    prepareWorkingFolder(fileSystem, folder);
+    editKeywordList(folder, fileSystem, messages, opener);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0],
+        (Message { MessageIcon::Information, "Write all your keywords one word or phrase per line" }));
+    EXPECT_EQ(opener.opened, QStringList { list });
+    EXPECT_EQ(fileBytes(list), "http://www.kwpages.test\r\n");
+}
+
+TEST_F(WorkingFolder, EditingRecreatesADeletedListEmptyBeforeOpeningIt)
+{
+    prepareWorkingFolder(fileSystem, folder);
+    QFile::remove(list);
+    editKeywordList(folder, fileSystem, messages, opener);
+    EXPECT_TRUE(QFileInfo(list).isFile());
+    EXPECT_EQ(fileBytes(list), "");
+    EXPECT_EQ(opener.opened, QStringList { list });
+}
+
+TEST_F(WorkingFolder, EditingNamesTheFileWhenTheDesktopCannotOpenIt)
+{
+    prepareWorkingFolder(fileSystem, folder);
+    opener.succeeds = false;
+    editKeywordList(folder, fileSystem, messages, opener);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(messages.shown[1].text.contains(list));
+}
+
+TEST_F(WorkingFolder, EditingSaysSoWhenAMissingListCannotBeMade)
+{
+    editKeywordList(folder, fileSystem, messages, opener);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(messages.shown[1].text.startsWith("The keyword list " + list + " is missing and could not be created"));
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+} // namespace
