@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Starts the real program under a virtual X display, as a user would:
+#  - with a fresh home folder it shows its window and prepares ~/ISP/list.txt;
+#  - with a home folder it cannot write in it shows one critical message, no window, and exits non-zero.
+# Usage: program_start_test.sh PROGRAM   (run inside xvfb-run)
+set -u
+program=$1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# A window titled exactly "Keyword Pages" is the message box; the main window's caption is longer.
+start_and_expect_refusal() {
+  local home=$1
+  HOME=$home "$program" &
+  local pid=$!
+  local box
+  box=$(timeout 20 xdotool search --sync --name '^Keyword Pages$' | head -n 1)
+  if [ -z "$box" ]; then
+    fail "no message box for home $home"
+    kill "$pid" 2>/dev/null
+    return
+  fi
+  xdotool search --name 'for instructions' >/dev/null && fail "the window was shown for home $home"
+  xdotool windowfocus --sync "$box" key Return
+  wait "$pid"
+  local status=$?
+  [ "$status" -ne 0 ] || fail "exit status 0 for home $home"
+  [ ! -e "$home/ISP" ] || fail "something was made in $home"
+}
+
+# A fresh home: the window comes up and the list holds the promotion URL.
+mkdir "$scratch/fresh"
+HOME=$scratch/fresh "$program" &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name 'for instructions' | head -n 1)
+[ -n "$window" ] || fail "the window did not appear"
+printf 'http://www.kwpages.test\r\n' | cmp -s - "$scratch/fresh/ISP/list.txt" ||
+  fail "list.txt of a fresh start does not hold the promotion URL and CR LF"
+kill "$pid"
+wait "$pid" 2>/dev/null
+
+start_and_expect_refusal "$scratch/missing/home"
+touch "$scratch/home-is-a-file"
+start_and_expect_refusal "$scratch/home-is-a-file"
+if [ "$(id -u)" -ne 0 ]; then
+  # Permissions bind only users other than root.
+  mkdir "$scratch/read-only" && chmod 555 "$scratch/read-only"
+  start_and_expect_refusal "$scratch/read-only"
+fi
+
+[ "$failures" -eq 0 ] && echo "program start: all cases passed"
+exit "$failures"
