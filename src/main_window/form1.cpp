@@ -1,6 +1,7 @@
 #include "main_window/form1.h"
 
 #include "main_window/limited_text_edit.h"
+#include "main_window/progress_dialog_reporter.h"
 #include "main_window/wrapping_controls.h"
 #include "page_generation/closing_message.h"
 #include "page_generation/generation_run.h"
@@ -202,7 +203,9 @@ void Form1::makePages()
     inputs.page.description = text8_->toPlainText();
     inputs.page.quote = text7_->text();
     inputs.noRefresh = check1_->isChecked();
-    showRunResult(runGeneration(inputs, workingFolder_, services_.fileSystem, services_.random));
+    ProgressDialogReporter dialog(this);
+    RunProgress* progress = services_.progress ? services_.progress : &dialog;
+    showRunResult(runGeneration(inputs, workingFolder_, services_.fileSystem, services_.random, progress));
 }
 
 void Form1::showRunResult(const RunResult& result)

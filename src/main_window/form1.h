@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStringListModel;
 class RandomSource;
+class RunProgress;
 struct RunResult;
 
 // What the window needs from the platform; tests pass fakes.
@@ -23,6 +24,7 @@ struct WindowServices {
     RandomSource& random;
     MessageBoxes& messages;
     DocumentOpener& opener;
+    RunProgress* progress = nullptr; // by default a progress dialog appears during long runs
 };
 
 // The program's only window. Its fields hold the page inputs; its buttons start the commands.

@@ -54,6 +54,16 @@ Message closingMessage(const RunResult& result, const QString& nativeFolder)
             QStringLiteral("The keyword list holds no keywords, so no page was written. Write your keywords "
                            "into list.txt in %1, one per line.")
                 .arg(nativeFolder) };
+    if (result.cancelled) {
+        const QString text
+            = QStringLiteral("The run was cancelled: %1 of %2 pages written in %3.")
+                  .arg(QString::number(result.pagesWritten), QString::number(result.keywords.size()), nativeFolder);
+        if (result.keywordsSkipped() == 0)
+            return { MessageIcon::Information, text };
+        return { MessageIcon::Exclamation,
+            text + u' ' + counted(result.keywordsSkipped(), "keyword", "keywords") + QStringLiteral(" skipped:\n")
+                + skippedListText(result) };
+    }
     if (result.keywordsSkipped() == 0)
         return { MessageIcon::Information,
             QStringLiteral("HTML files created in ") + nativeFolder + QStringLiteral(" directory.") };

@@ -88,7 +88,8 @@ QString RunResult::pageFileName(qsizetype i) const
     return keywords.at(i) + number + QStringLiteral(".html");
 }
 
-RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random)
+RunResult runGeneration(
+    const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random, RunProgress* progress)
 {
     RunResult result;
     PageInputs page = inputs.page;
@@ -104,15 +105,21 @@ RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSyst
     const PageTemplate pageTemplate(page, form);
     PageWriter writer { folder, fileSystem, random, pageTemplate };
 
-    result.outcomes.resize(result.keywords.size());
-    for (qsizetype i = 0; i < result.keywords.size(); ++i) {
-        KeywordOutcome& outcome = result.outcomes[i];
+    const qsizetype total = result.keywords.size();
+    result.outcomes.reserve(total);
+    for (qsizetype i = 0; i < total; ++i) {
+        KeywordOutcome& outcome = result.outcomes.emplace_back();
         result.lastStem = writer.write(result.keywords.at(i), outcome);
         if (outcome.written())
             ++result.pagesWritten;
+        if (progress && !progress->keywordDone(i + 1, total) && i + 1 < total) {
+            result.cancelled = true;
+            break;
+        }
     }
-    if (!result.keywords.isEmpty())
-        result.lastPage = pageTemplate.page(result.keywords.constLast());
+    // Only the last page is built as text: the window shows it, the files need only its bytes.
+    if (!result.outcomes.empty())
+        result.lastPage = pageTemplate.page(result.keywords.at(qsizetype(result.outcomes.size()) - 1));
     result.noRefresh = false;
     return result;
 }

@@ -10,6 +10,14 @@
 class FileSystem;
 class RandomSource;
 
+// Told after every keyword of a run; may ask the run to stop there.
+class RunProgress {
+public:
+    virtual ~RunProgress() = default;
+    // done of total keywords are dealt with; false stops the run after the page in hand.
+    virtual bool keywordDone(qsizetype done, qsizetype total) = 0;
+};
+
 struct RunInputs {
     PageInputs page;
     bool noRefresh = true; // checked: pages without the refresh line
@@ -30,8 +38,9 @@ struct RunResult {
     QString lastStem; // name stem of the last keyword's page; unset when the list had no keyword
     QString lastPage; // page text of the last keyword
     bool noRefresh = false; // the no-refresh option is cleared after every run
-    std::vector<KeywordOutcome> outcomes; // one per keyword, in list order
+    std::vector<KeywordOutcome> outcomes; // one per keyword dealt with, in list order
     qsizetype pagesWritten = 0;
+    bool cancelled = false; // stopped by the user; outcomes then cover the keywords dealt with
 
     qsizetype keywordsSkipped() const { return qsizetype(outcomes.size()) - pagesWritten; }
     // File name (stem + ".html") of the page written for keyword i.
@@ -40,7 +49,8 @@ struct RunResult {
 
 // Reloads the keyword list of the folder and writes one page per keyword into it. No existing file is
 // replaced: a taken name gets a number appended, drawn again until a free name is found.
-RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random);
+RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random,
+    RunProgress* progress = nullptr);
 
 // The collision suffix for one draw of the random sequence: 0 to 10000, halves to the even neighbour.
 int suffixForDraw(float draw);

@@ -1,5 +1,6 @@
 #include "main_window/form1.h"
 #include "main_window/limited_text_edit.h"
+#include "main_window/progress_dialog_reporter.h"
 #include "page_generation/page_template.h"
 #include "platform/file_system.h"
 #include "support/fakes.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -296,6 +298,60 @@ TEST_F(Window, AMissingListShowsOnlyTheReloadMessageAndKeepsThePreview)
     EXPECT_TRUE(listItems().isEmpty());
     EXPECT_EQ(find<QLineEdit>("Text5")->text(), systemBox);
     EXPECT_FALSE(find<QCheckBox>("Check1")->isChecked());
+}
+
+TEST_F(Window, CancelLeavesTheStateOfTheLastPageWritten)
+{
+    writeFile(folder + "/list.txt", "a\r\nb\r\nc\r\nd\r\n");
+    CancelAfter progress(2);
+    Form1 cancelling({ fileSystem, random, messages, opener, &progress }, folder);
+    QTest::mouseClick(cancelling.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+
+    EXPECT_EQ(filesIn(folder).keys(), QStringList({ "a.html", "b.html", "list.txt" }));
+    EXPECT_EQ(cancelling.findChild<QLineEdit*>("Text5")->text(), "b");
+    EXPECT_FALSE(cancelling.findChild<QCheckBox*>("Check1")->isChecked());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0],
+        (Message { MessageIcon::Information, "The run was cancelled: 2 of 4 pages written in " + folder + "." }));
+}
+
+TEST_F(Window, ALongRunShowsAProgressDialogWhoseCancelStopsTheRun)
+{
+    ProgressDialogReporter reporter(&form, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    EXPECT_TRUE(reporter.keywordDone(1, 10));
+    auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(dialog->labelText(), "Writing pages: 1 of 10");
+    EXPECT_EQ(dialog->value(), 1);
+    EXPECT_TRUE(reporter.keywordDone(2, 10));
+
+    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_FALSE(reporter.keywordDone(3, 10));
+}
+
+TEST_F(Window, AShortRunShowsNoDialog)
+{
+    ProgressDialogReporter reporter(&form);
+    for (int i = 1; i <= 1000; ++i)
+        ASSERT_TRUE(reporter.keywordDone(i, 1000));
+    EXPECT_EQ(form.findChild<QProgressDialog*>(), nullptr);
+}
+
+TEST_F(Window, AHundredThousandKeywordsRunThroughTheWindow)
+{
+    // Proves that nothing in the path is quadratic: such a run would take hours, not seconds.
+    QByteArray list;
+    for (int i = 0; i < 100000; ++i)
+        list += "keyword " + QByteArray::number(i) + "\r\n";
+    writeFile(folder + "/list.txt", list);
+    clickMakePages();
+    EXPECT_EQ(listItems().size(), 100000);
+    EXPECT_EQ(find<QLineEdit>("Text5")->text(), "keyword 99999");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "HTML files created in " + folder + " directory.");
+    EXPECT_EQ(QDir(folder).count() - 2, 100001u);
 }
 
 TEST(WindowStart, AFolderThatCannotBeMadeStopsTheStartWithAMessage)

@@ -251,6 +251,40 @@ TEST_F(GenerationRun, AFailedWriteLeavesNoFileAndTheRunGoesOn)
     EXPECT_EQ(result.pagesWritten, 2);
 }
 
+TEST_F(GenerationRun, CancelStopsAfterThePageInHand)
+{
+    writeList("a\r\nb/x\r\nc\r\nd\r\ne\r\n");
+    CancelAfter progress(3);
+    const RunResult result = runGeneration(inputs, folder, fileSystem, random, &progress);
+
+    EXPECT_EQ(filesIn(folder),
+        (Files { { "list.txt", "a\r\nb/x\r\nc\r\nd\r\ne\r\n" }, { "a.html", pageBytes("a") },
+            { "c.html", pageBytes("c") } }));
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.outcomes.size(), 3u);
+    EXPECT_EQ(result.lastStem, "c");
+    EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, "c"));
+    EXPECT_EQ(result.keywords.size(), 5);
+    EXPECT_EQ(progress.reports, (std::vector<std::pair<qsizetype, qsizetype>> { { 1, 5 }, { 2, 5 }, { 3, 5 } }));
+    EXPECT_EQ(closingMessage(result, "/f"),
+        (Message { MessageIcon::Exclamation,
+            "The run was cancelled: 2 of 5 pages written in /f. 1 keyword skipped:\n"
+            "\n\"b/x\": holds a path separator" }));
+}
+
+TEST_F(GenerationRun, CancelOnTheLastKeywordIsACompleteRun)
+{
+    writeList("a\r\nb\r\n");
+    CancelAfter progress(2);
+    const RunResult result = runGeneration(inputs, folder, fileSystem, random, &progress);
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(closingMessage(result, "/f").text, "HTML files created in /f directory.");
+    writeList("a\r\nb\r\nc\r\n");
+    CancelAfter early(1);
+    EXPECT_EQ(closingMessage(runGeneration(inputs, folder, fileSystem, random, &early), "/f"),
+        (Message { MessageIcon::Information, "The run was cancelled: 1 of 3 pages written in /f." }));
+}
+
 TEST_F(GenerationRun, ListsLongerThanSixteenBitsAreProcessedWholly)
 {
     QByteArray list;

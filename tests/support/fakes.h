@@ -43,3 +43,23 @@ public:
     QStringList opened;
     bool succeeds = true;
 };
+
+#include "page_generation/generation_run.h"
+
+// Asks the run to stop once a given number of keywords are dealt with.
+class CancelAfter : public RunProgress {
+public:
+    explicit CancelAfter(qsizetype keywords)
+        : keywords_(keywords)
+    {
+    }
+    bool keywordDone(qsizetype done, qsizetype total) override
+    {
+        reports.push_back({ done, total });
+        return done < keywords_;
+    }
+    std::vector<std::pair<qsizetype, qsizetype>> reports;
+
+private:
+    qsizetype keywords_;
+};

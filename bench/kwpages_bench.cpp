@@ -1,0 +1,311 @@
+// Times a generation run against the least work its pages need on this file system, and the reload of a
+// long keyword list against reading it with std::getline. Prints medians of several repetitions.
+//
+//   kwpages_bench [N] [--reps R] [--scaling]
+//
+// N keywords (default 100000) of 10 to 40 characters. --scaling also runs the window alone for 10,000,
+// 100,000 and 1,000,000 keywords, each in a process of its own so that its peak memory is its own.
+
+#include "main_window/form1.h"
+#include "page_generation/generation_run.h"
+#include "page_generation/keyword_list.h"
+#include "page_generation/page_template.h"
+#include "platform/document_opener.h"
+#include "platform/file_system.h"
+#include "platform/message_boxes.h"
+#include "platform/process_memory.h"
+#include "platform/random_source.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ClosingMessageClock : public MessageBoxes {
+public:
+    void show(const Message&) override { stoppedAt = clock.nsecsElapsed(); }
+    QElapsedTimer clock;
+    qint64 stoppedAt = 0;
+};
+
+class NoOpener : public DocumentOpener {
+public:
+    bool open(const QString&) override { return true; }
+};
+
+QStringList makeKeywords(qsizetype count)
+{
+    std::mt19937 generator(12345);
+    std::uniform_int_distribution<int> length(10, 40);
+    std::uniform_int_distribution<int> letter(0, 26);
+    QStringList keywords;
+    keywords.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        QString keyword = QString::number(i) + u'-'; // unique, so that no page gets a number
+        const int size = length(generator);
+        while (keyword.size() < size) {
+            const int l = letter(generator);
+            keyword += l == 26 ? QChar(u' ') : QChar(u'a' + l);
+        }
+        keywords.append(keyword);
+    }
+    return keywords;
+}
+
+QByteArray listBytes(const QStringList& keywords)
+{
+    QByteArray bytes;
+    for (const QString& keyword : keywords)
+        bytes += keyword.toUtf8() + "\r\n";
+    return bytes;
+}
+
+QString freshFolder(const QTemporaryDir& root, const QString& name)
+{
+    const QString folder = root.filePath(name);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double medianSeconds(int repetitions, const std::function<double()>& once)
+{
+    std::vector<double> seconds;
+    for (int i = 0; i < repetitions; ++i)
+        seconds.push_back(once());
+    return median(seconds);
+}
+
+PageInputs benchInputs()
+{
+    PageInputs inputs;
+    inputs.title = QStringLiteral("Garden tools of every kind");
+    inputs.linkText = QStringLiteral("please click here");
+    inputs.linkTarget = QStringLiteral("www.example.test/garden");
+    inputs.message = QStringLiteral("hi there, welcome to our web site");
+    inputs.description = QStringLiteral("Shears, trimmers and everything else for a garden.");
+    return inputs;
+}
+
+// One existence test and one create + write + close per page, with the bytes ready beforehand.
+double baselineSeconds(const QTemporaryDir& root, const QStringList& keywords)
+{
+    const QString folder = freshFolder(root, QStringLiteral("baseline"));
+    const PageTemplate pageTemplate(benchInputs(), PageForm::Refresh);
+    std::vector<std::pair<std::string, QByteArray>> pages;
+    pages.reserve(keywords.size());
+    for (const QString& keyword : keywords)
+        pages.emplace_back(QFile::encodeName(folder + u'/' + keyword + QStringLiteral(".html")).toStdString(),
+            pageTemplate.fileBytes(keyword.toUtf8()));
+
+    QElapsedTimer clock;
+    clock.start();
+    for (const auto& [path, bytes] : pages) {
+        if (std::filesystem::exists(path))
+            continue;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file)
+            continue;
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
+        std::fclose(file);
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+
+double coreRunSeconds(const QTemporaryDir& root, const QByteArray& list, qsizetype expectedPages)
+{
+    const QString folder = freshFolder(root, QStringLiteral("core"));
+    writeBytes(keywordListPath(folder), list);
+    LocalFileSystem fileSystem;
+    DefaultRandomSource random;
+    RunInputs inputs { benchInputs(), false };
+
+    QElapsedTimer clock;
+    clock.start();
+    const RunResult result = runGeneration(inputs, folder, fileSystem, random);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (result.pagesWritten != expectedPages)
+        qFatal("core run wrote %lld pages of %lld", qlonglong(result.pagesWritten), qlonglong(expectedPages));
+    return seconds;
+}
+
+// From the click on "Make HTML web pages" to the closing message, the reload into the list included.
+double windowRunSeconds(const QTemporaryDir& root, const QByteArray& list)
+{
+    const QString folder = freshFolder(root, QStringLiteral("window"));
+    writeBytes(keywordListPath(folder), list);
+    LocalFileSystem fileSystem;
+    DefaultRandomSource random;
+    ClosingMessageClock messages;
+    NoOpener opener;
+    Form1 form({ fileSystem, random, messages, opener }, folder);
+    const PageInputs inputs = benchInputs();
+    form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(inputs.title);
+    form.findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(inputs.linkTarget);
+    form.show();
+    QApplication::processEvents();
+
+    messages.clock.start();
+    form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    return messages.stoppedAt / 1e9;
+}
+
+struct ReloadFigures {
+    double windowSeconds;
+    double getlineSeconds;
+};
+
+ReloadFigures reloadSeconds(const QTemporaryDir& root, int repetitions)
+{
+    constexpr qsizetype lines = 1000000;
+    const QString folder = freshFolder(root, QStringLiteral("reload"));
+    writeBytes(keywordListPath(folder), listBytes(makeKeywords(lines)));
+    const std::string path = QFile::encodeName(keywordListPath(folder)).toStdString();
+
+    LocalFileSystem fileSystem;
+    DefaultRandomSource random;
+    ClosingMessageClock messages;
+    NoOpener opener;
+    Form1 form({ fileSystem, random, messages, opener }, folder);
+    auto* reload = form.findChild<QPushButton*>(QStringLiteral("Command2"));
+
+    ReloadFigures figures {};
+    figures.windowSeconds = medianSeconds(repetitions, [&] {
+        QElapsedTimer clock;
+        clock.start();
+        reload->click();
+        return clock.nsecsElapsed() / 1e9;
+    });
+    figures.getlineSeconds = medianSeconds(repetitions, [&] {
+        QElapsedTimer clock;
+        clock.start();
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::string> read;
+        for (std::string line; std::getline(in, line);)
+            read.push_back(std::move(line));
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        if (qsizetype(read.size()) != lines)
+            qFatal("getline read %zu lines", read.size());
+        return seconds;
+    });
+    return figures;
+}
+
+double megabytes(std::uint64_t bytes)
+{
+    return bytes / 1e6;
+}
+
+void printRun(const char* what, qsizetype n, double seconds, double baseline)
+{
+    std::printf("%-12s %9lld pages  %8.3f s  %7.2f us/page", what, qlonglong(n), seconds, seconds / n * 1e6);
+    if (baseline > 0)
+        std::printf("  %5.2f x baseline", seconds / baseline);
+    std::printf("\n");
+}
+
+int windowOnce(qsizetype n)
+{
+    QTemporaryDir root;
+    const double seconds = windowRunSeconds(root, listBytes(makeKeywords(n)));
+    std::printf("%.6f %llu\n", seconds, static_cast<unsigned long long>(peakMemoryBytes()));
+    return 0;
+}
+
+void scaling(const QString& program)
+{
+    std::printf("\nwindow run alone, each size in a process of its own:\n");
+    std::printf("%10s %10s %12s %14s\n", "keywords", "seconds", "us/keyword", "peak memory");
+    for (const qsizetype n : { qsizetype(10000), qsizetype(100000), qsizetype(1000000) }) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(program, { QStringLiteral("--window-once"), QString::number(n) });
+        child.waitForFinished(-1);
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        if (fields.size() != 2) {
+            std::printf("%10lld  failed\n", qlonglong(n));
+            continue;
+        }
+        const double seconds = fields[0].toDouble();
+        std::printf("%10lld %10.3f %12.2f %11.1f MB\n", qlonglong(n), seconds, seconds / n * 1e6,
+            megabytes(fields[1].toULongLong()));
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+
+    if (args.size() == 3 && args[1] == QStringLiteral("--window-once"))
+        return windowOnce(args[2].toLongLong());
+
+    qsizetype n = 100000;
+    int repetitions = 3;
+    bool withScaling = false;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--reps") && i + 1 < args.size())
+            repetitions = std::max(1, args[++i].toInt());
+        else if (args[i] == QStringLiteral("--scaling"))
+            withScaling = true;
+        else if (args[i].toLongLong() > 0)
+            n = args[i].toLongLong();
+    }
+
+    QTemporaryDir root;
+    const QStringList keywords = makeKeywords(n);
+    const QByteArray list = listBytes(keywords);
+    std::printf("Keyword Pages benchmark: %lld keywords of 10 to 40 characters, median of %d runs, in %s\n",
+        qlonglong(n), repetitions, qPrintable(root.path()));
+    std::fflush(stdout);
+
+    const double baseline = medianSeconds(repetitions, [&] { return baselineSeconds(root, keywords); });
+    printRun("baseline", n, baseline, 0);
+    std::fflush(stdout);
+    printRun("core run", n, medianSeconds(repetitions, [&] { return coreRunSeconds(root, list, n); }), baseline);
+    std::fflush(stdout);
+    printRun("window run", n, medianSeconds(repetitions, [&] { return windowRunSeconds(root, list); }), baseline);
+    std::fflush(stdout);
+    const ReloadFigures reload = reloadSeconds(root, repetitions);
+    std::printf("%-12s %9d lines  %8.3f s  getline %6.3f s       %5.2f x baseline\n", "reload", 1000000,
+        reload.windowSeconds, reload.getlineSeconds, reload.windowSeconds / reload.getlineSeconds);
+    std::printf("%-12s %9.1f MB\n", "peak memory", megabytes(peakMemoryBytes()));
+    std::fflush(stdout);
+
+    if (withScaling)
+        scaling(QApplication::applicationFilePath());
+    return 0;
+}
