@@ -3,8 +3,11 @@
 #include <QtGlobal>
 
 #ifdef Q_OS_WIN
-#include <psapi.h>
 #include <windows.h>
+#include <psapi.h>
+#elif defined(Q_OS_LINUX)
+#include <fstream>
+#include <string>
 #else
 #include <sys/resource.h>
 #endif
@@ -16,14 +19,17 @@ std::uint64_t peakMemoryBytes()
     if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
         return counters.PeakWorkingSetSize;
     return 0;
+#elif defined(Q_OS_LINUX)
+    // VmHWM rather than getrusage: the latter keeps the peak of the process that started this one.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
 #else
     rusage usage {};
     if (getrusage(RUSAGE_SELF, &usage) != 0)
         return 0;
-#ifdef Q_OS_MACOS
-    return std::uint64_t(usage.ru_maxrss); // bytes there
-#else
-    return std::uint64_t(usage.ru_maxrss) * 1024; // kilobytes on Linux
-#endif
+    return std::uint64_t(usage.ru_maxrss); // bytes on macOS
 #endif
 }
