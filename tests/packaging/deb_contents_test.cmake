@@ -1,0 +1,65 @@
+# Builds the Debian package into a temporary folder (without installing it) and checks its control
+# fields and that it holds exactly the expected files under /usr.
+# cmake -DCPACK= -DDPKG_DEB= -DCONFIG= -DCPACK_CONFIG= -DOUT_DIR= -DAPP_ID= -DVERSION= -P deb_contents_test.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake)
+
+file(REMOVE_RECURSE "${OUT_DIR}")
+set(config_args)
+if(CONFIG)
+  set(config_args -C "${CONFIG}")
+endif()
+execute_process(COMMAND "${CPACK}" -G DEB --config "${CPACK_CONFIG}" -B "${OUT_DIR}" ${config_args}
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cpack failed (${result}):\n${output}")
+endif()
+file(GLOB debs "${OUT_DIR}/*.deb")
+list(LENGTH debs count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "Expected one .deb in ${OUT_DIR}, found: ${debs}\n${output}")
+endif()
+
+function(field name out)
+  execute_process(COMMAND "${DPKG_DEB}" --field "${debs}" ${name}
+    RESULT_VARIABLE result OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb --field ${name} failed")
+  endif()
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+field(Package package)
+field(Version version)
+field(Section section)
+field(Maintainer maintainer)
+field(Depends depends)
+message(STATUS "${debs}\nDepends: ${depends}")
+if(NOT package STREQUAL "keyword-pages" OR NOT version STREQUAL VERSION OR NOT section STREQUAL "utils"
+   OR maintainer STREQUAL "")
+  message(FATAL_ERROR "Control fields: Package '${package}', Version '${version}' (expected '${VERSION}'), "
+                      "Section '${section}', Maintainer '${maintainer}'")
+endif()
+# The Qt libraries the program links, the platform plugin Qt loads at start, and the fonts.
+foreach(dependency libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation)
+  if(NOT depends MATCHES "(^|, )${dependency}( |,|$)")
+    message(FATAL_ERROR "Depends lacks ${dependency}: ${depends}")
+  endif()
+endforeach()
+
+execute_process(COMMAND "${DPKG_DEB}" --contents "${debs}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE listing)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "dpkg-deb --contents failed")
+endif()
+# Lines such as "-rwxr-xr-x root/root 123 2024-01-01 00:00 ./usr/bin/keyword-pages"; only regular files.
+string(REPLACE "\n" ";" lines "${listing}")
+set(files)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^-.* \\./usr/(.*)$")
+    list(APPEND files "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^-.* \\./(.*)$")
+    list(APPEND files "/${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+expect_exactly_the_expected_files("The package's files under /usr" "${files}")
