@@ -7,12 +7,16 @@
 #include "platform/working_folder_location.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(Product::applicationTitle.toString());
+    // Ties the window to its desktop entry, so that the desktop shows the installed icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("test.kwpages.KeywordPages"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/keyword-pages-256.png")));
 
     LocalFileSystem fileSystem;
     DefaultRandomSource random;
