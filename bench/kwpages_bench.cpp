@@ -48,30 +48,44 @@ public:
     bool open(const QString&) override { return true; }
 };
 
-QStringList makeKeywords(qsizetype count)
-{
-    std::mt19937 generator(12345);
-    std::uniform_int_distribution<int> length(10, 40);
-    std::uniform_int_distribution<int> letter(0, 26);
-    QStringList keywords;
-    keywords.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        QString keyword = QString::number(i) + u'-'; // unique, so that no page gets a number
-        const int size = length(generator);
+// N unique keywords of 10 to 40 characters, the same every time.
+class KeywordMaker {
+public:
+    QString next()
+    {
+        QString keyword = QString::number(made_++) + u'-'; // unique, so that no page gets a number
+        const int size = length_(generator_);
         while (keyword.size() < size) {
-            const int l = letter(generator);
+            const int l = letter_(generator_);
             keyword += l == 26 ? QChar(u' ') : QChar(u'a' + l);
         }
-        keywords.append(keyword);
+        return keyword;
     }
+
+private:
+    std::mt19937 generator_ { 12345 };
+    std::uniform_int_distribution<int> length_ { 10, 40 };
+    std::uniform_int_distribution<int> letter_ { 0, 26 };
+    qsizetype made_ = 0;
+};
+
+QStringList makeKeywords(qsizetype count)
+{
+    KeywordMaker maker;
+    QStringList keywords;
+    keywords.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        keywords.append(maker.next());
     return keywords;
 }
 
-QByteArray listBytes(const QStringList& keywords)
+// The list file's bytes, made without holding the keywords, so that the bench's own memory stays small.
+QByteArray makeListBytes(qsizetype count)
 {
+    KeywordMaker maker;
     QByteArray bytes;
-    for (const QString& keyword : keywords)
-        bytes += keyword.toUtf8() + "\r\n";
+    for (qsizetype i = 0; i < count; ++i)
+        bytes += maker.next().toUtf8() + "\r\n";
     return bytes;
 }
 
@@ -158,10 +172,11 @@ double coreRunSeconds(const QTemporaryDir& root, const QByteArray& list, qsizety
 }
 
 // From the click on "Make HTML web pages" to the closing message, the reload into the list included.
-double windowRunSeconds(const QTemporaryDir& root, const QByteArray& list)
+double windowRunSeconds(const QTemporaryDir& root, QByteArray list)
 {
     const QString folder = freshFolder(root, QStringLiteral("window"));
     writeBytes(keywordListPath(folder), list);
+    list = QByteArray(); // the program reads the file; the bench's copy would only add to its memory
     LocalFileSystem fileSystem;
     DefaultRandomSource random;
     ClosingMessageClock messages;
@@ -187,7 +202,7 @@ ReloadFigures reloadSeconds(const QTemporaryDir& root, int repetitions)
 {
     constexpr qsizetype lines = 1000000;
     const QString folder = freshFolder(root, QStringLiteral("reload"));
-    writeBytes(keywordListPath(folder), listBytes(makeKeywords(lines)));
+    writeBytes(keywordListPath(folder), makeListBytes(lines));
     const std::string path = QFile::encodeName(keywordListPath(folder)).toStdString();
 
     LocalFileSystem fileSystem;
@@ -235,7 +250,7 @@ void printRun(const char* what, qsizetype n, double seconds, double baseline)
 int windowOnce(qsizetype n)
 {
     QTemporaryDir root;
-    const double seconds = windowRunSeconds(root, listBytes(makeKeywords(n)));
+    const double seconds = windowRunSeconds(root, makeListBytes(n));
     std::printf("%.6f %llu\n", seconds, static_cast<unsigned long long>(peakMemoryBytes()));
     return 0;
 }
@@ -287,7 +302,7 @@ int main(int argc, char* argv[])
 
     QTemporaryDir root;
     const QStringList keywords = makeKeywords(n);
-    const QByteArray list = listBytes(keywords);
+    const QByteArray list = makeListBytes(n);
     std::printf("Keyword Pages benchmark: %lld keywords of 10 to 40 characters, median of %d runs, in %s\n",
         qlonglong(n), repetitions, qPrintable(root.path()));
     std::fflush(stdout);
