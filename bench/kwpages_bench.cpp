@@ -89,10 +89,11 @@ QByteArray makeListBytes(qsizetype count)
     return bytes;
 }
 
+// A new folder for every run: removing the pages of a run would load the disk while the next is timed.
 QString freshFolder(const QTemporaryDir& root, const QString& name)
 {
-    const QString folder = root.filePath(name);
-    QDir(folder).removeRecursively();
+    static int made = 0;
+    const QString folder = root.filePath(name + QString::number(++made));
     QDir().mkpath(folder);
     return folder;
 }
@@ -307,12 +308,17 @@ int main(int argc, char* argv[])
         qlonglong(n), repetitions, qPrintable(root.path()));
     std::fflush(stdout);
 
-    const double baseline = medianSeconds(repetitions, [&] { return baselineSeconds(root, keywords); });
+    // The three runs take turns, so that a change in the machine's load falls on all of them alike.
+    std::vector<double> baselines, coreRuns, windowRuns;
+    for (int i = 0; i < repetitions; ++i) {
+        baselines.push_back(baselineSeconds(root, keywords));
+        coreRuns.push_back(coreRunSeconds(root, list, n));
+        windowRuns.push_back(windowRunSeconds(root, list));
+    }
+    const double baseline = median(baselines);
     printRun("baseline", n, baseline, 0);
-    std::fflush(stdout);
-    printRun("core run", n, medianSeconds(repetitions, [&] { return coreRunSeconds(root, list, n); }), baseline);
-    std::fflush(stdout);
-    printRun("window run", n, medianSeconds(repetitions, [&] { return windowRunSeconds(root, list); }), baseline);
+    printRun("core run", n, median(coreRuns), baseline);
+    printRun("window run", n, median(windowRuns), baseline);
     std::fflush(stdout);
     const ReloadFigures reload = reloadSeconds(root, repetitions);
     std::printf("%-12s %9d lines  %8.3f s  getline %6.3f s       %5.2f x baseline\n", "reload", 1000000,

@@ -3,6 +3,7 @@
 #include "page_generation/keyword_list.h"
 #include "page_generation/page_name.h"
 #include "page_generation/product.h"
+#include "platform/text_file.h"
 #include "platform/file_system.h"
 #include "platform/random_source.h"
 
@@ -27,7 +28,7 @@ struct PageWriter {
             outcome.skipReason = problem;
             return keyword;
         }
-        const QByteArray bytes = pageTemplate.fileBytes(keyword.toLocal8Bit());
+        const QByteArray bytes = pageTemplate.fileBytes(toSystemEncoding(keyword));
         if (tryName(keyword, bytes, outcome))
             return keyword;
 

@@ -1,6 +1,7 @@
 #include "page_generation/page_template.h"
 
 #include "page_generation/product.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ PageTemplate::PageTemplate(const PageInputs& in, PageForm form)
         + QStringLiteral(" height=") + q + QStringLiteral("200") + q + QStringLiteral(" border=") + q
         + QStringLiteral("0") + q + QStringLiteral("></a> ");
 
-    encodedBeforeKeyword_ = beforeKeyword_.toLocal8Bit();
-    encodedBetweenKeywords_ = betweenKeywords_.toLocal8Bit();
-    encodedAfterKeywordWithBreak_ = (afterKeyword_ + crlf).toLocal8Bit();
+    encodedBeforeKeyword_ = toSystemEncoding(beforeKeyword_);
+    encodedBetweenKeywords_ = toSystemEncoding(betweenKeywords_);
+    encodedAfterKeywordWithBreak_ = toSystemEncoding(afterKeyword_ + crlf);
 }
 
 QString PageTemplate::page(const QString& keyword) const
