@@ -248,31 +248,43 @@ void printRun(const char* what, qsizetype n, double seconds, double baseline)
     std::printf("\n");
 }
 
-int windowOnce(qsizetype n)
+// One run in a process of its own, so that the peak memory it prints is the run's.
+int runOnce(const QString& what, qsizetype n)
 {
     QTemporaryDir root;
-    const double seconds = windowRunSeconds(root, makeListBytes(n));
+    const double seconds = what == QStringLiteral("--baseline-once") ? baselineSeconds(root, makeKeywords(n))
+                                                                     : windowRunSeconds(root, makeListBytes(n));
     std::printf("%.6f %llu\n", seconds, static_cast<unsigned long long>(peakMemoryBytes()));
     return 0;
 }
 
+struct ChildFigures {
+    double seconds = 0;
+    double megabytes = 0;
+};
+
+ChildFigures runChild(const QString& program, const QString& what, qsizetype n)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, { what, QString::number(n) });
+    child.waitForFinished(-1);
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 2)
+        qFatal("%s %lld failed", qPrintable(what), qlonglong(n));
+    return { fields[0].toDouble(), megabytes(fields[1].toULongLong()) };
+}
+
+// The baseline beside each size shows how much of any growth is the file system's own.
 void scaling(const QString& program)
 {
-    std::printf("\nwindow run alone, each size in a process of its own:\n");
-    std::printf("%10s %10s %12s %14s\n", "keywords", "seconds", "us/keyword", "peak memory");
+    std::printf("\nwindow run and baseline by size, each in a process of its own:\n");
+    std::printf("%10s %12s %12s %10s %14s\n", "keywords", "window us/kw", "base us/kw", "ratio", "window peak");
     for (const qsizetype n : { qsizetype(10000), qsizetype(100000), qsizetype(1000000) }) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(program, { QStringLiteral("--window-once"), QString::number(n) });
-        child.waitForFinished(-1);
-        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (fields.size() != 2) {
-            std::printf("%10lld  failed\n", qlonglong(n));
-            continue;
-        }
-        const double seconds = fields[0].toDouble();
-        std::printf("%10lld %10.3f %12.2f %11.1f MB\n", qlonglong(n), seconds, seconds / n * 1e6,
-            megabytes(fields[1].toULongLong()));
+        const ChildFigures base = runChild(program, QStringLiteral("--baseline-once"), n);
+        const ChildFigures window = runChild(program, QStringLiteral("--window-once"), n);
+        std::printf("%10lld %12.2f %12.2f %10.2f %11.1f MB\n", qlonglong(n), window.seconds / n * 1e6,
+            base.seconds / n * 1e6, window.seconds / base.seconds, window.megabytes);
         std::fflush(stdout);
     }
 }
@@ -286,8 +298,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
 
-    if (args.size() == 3 && args[1] == QStringLiteral("--window-once"))
-        return windowOnce(args[2].toLongLong());
+    if (args.size() == 3
+        && (args[1] == QStringLiteral("--window-once") || args[1] == QStringLiteral("--baseline-once")))
+        return runOnce(args[1], args[2].toLongLong());
 
     qsizetype n = 100000;
     int repetitions = 3;
