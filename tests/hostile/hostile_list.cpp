@@ -85,6 +85,14 @@ private:
         }
     }
 
+    QByteArray longText(quint64 length, int plainPercent)
+    {
+        QByteArray text;
+        while (quint64(text.size()) < length)
+            text += chance(plainPercent) ? pick(plainFragments) : fragment();
+        return text;
+    }
+
     QByteArray line(const HostileList& list)
     {
         const int kind = int(below(100));
@@ -94,13 +102,11 @@ private:
             return list.lines[below(list.lines.size())].text;
         if (kind < 32)
             return pick(existingNames);
-        if (kind < 40) {
-            const qsizetype length = qsizetype(300 + below(4701));
-            QByteArray text;
-            while (text.size() < length)
-                text += chance(95) ? pick(plainFragments) : fragment();
-            return text;
-        }
+        if (kind < 40)
+            return longText(300 + below(4701), 95); // longer than any file name: never a page
+        if (kind < 46)
+            return longText(60 + below(190), 99); // long, and most still name a page
+
         QByteArray text;
         for (int n = 1 + int(below(5)); n > 0; --n)
             text += fragment();
