@@ -13,6 +13,7 @@
 #include "page_generation/product.h"
 #include "platform/file_system.h"
 #include "platform/random_source.h"
+#include "support/faulty_file_system.h"
 #include "support/folder_files.h"
 
 #include <QDir>
@@ -150,8 +151,32 @@ QString describe(const QString& keyword)
     return QStringLiteral("keyword \"%1\" (%2 UTF-16 units)").arg(keyword.left(80)).arg(keyword.size());
 }
 
+// A disk that fills up or turns read-only once some pages are written; it stays so to the end of the run.
+struct DiskFault {
+    enum class Kind { None, Full, ReadOnly } kind = Kind::None;
+    int pagesBefore = 0;
+
+    QString reason() const
+    {
+        return kind == Kind::Full ? QStringLiteral("could not be written: No space left on device")
+                                  : QStringLiteral("could not be written: Permission denied");
+    }
+    bool strikes(qsizetype pagesWritten) const { return kind != Kind::None && pagesWritten >= pagesBefore; }
+};
+
+DiskFault noFault(quint64)
+{
+    return {};
+}
+
+DiskFault faultFromSeed(quint64 seed)
+{
+    std::mt19937_64 random(seed ^ 0x5EED);
+    return { random() % 2 ? DiskFault::Kind::Full : DiskFault::Kind::ReadOnly, int(random() % 12) };
+}
+
 // Runs the generation over a fresh hostile folder and returns the first broken promise, if any.
-std::optional<QString> brokenPromise(const HostileList& list, quint64 seed)
+std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, const DiskFault& fault)
 {
     HostileWorkingFolder place;
     const QByteArray listBytes = list.bytes(place.rootPath());
@@ -159,7 +184,11 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed)
     const TreeSnapshot outsideBefore = place.outsideFolder();
     const TreeSnapshot insideBefore = place.insideFolder();
 
-    LocalFileSystem fileSystem;
+    FaultyFileSystem fileSystem;
+    if (fault.kind == DiskFault::Kind::Full)
+        fileSystem.newFilesBeforeDiskFull = fault.pagesBefore;
+    else if (fault.kind == DiskFault::Kind::ReadOnly)
+        fileSystem.newFilesBeforeReadOnly = fault.pagesBefore;
     CollidingRandom random(seed);
     const RunInputs inputs = pageInputs();
     const RunResult result = runGeneration(inputs, place.folder, fileSystem, random);
@@ -192,12 +221,16 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed)
             if (mustBeRefused(keyword))
                 continue;
             const qsizetype nameBytes = QFile::encodeName(keyword).size() + 5 + 5;
-            if (nameBytes <= longestFileName)
+            if (nameBytes <= longestFileName && !fault.strikes(written))
                 return describe(keyword) + QStringLiteral(" was skipped: ") + outcome.skipReason;
+            if (nameBytes <= longestFileName && outcome.skipReason != fault.reason())
+                return describe(keyword) + QStringLiteral(" was skipped on a failing disk: ") + outcome.skipReason;
             if (!outcome.skipReason.startsWith(u"could not be written"))
                 return describe(keyword) + QStringLiteral(" with a long name was skipped: ") + outcome.skipReason;
             continue;
         }
+        if (fault.strikes(written))
+            return describe(keyword) + QStringLiteral(" was written though the disk had failed");
         ++written;
         if (mustBeRefused(keyword))
             return describe(keyword) + QStringLiteral(" was written though no system takes its name");
@@ -239,22 +272,35 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed)
     return std::nullopt;
 }
 
-TEST(HostileKeywordLists, EveryKeywordIsAccountedForAndNothingElseChanges)
+void checkRandomLists(DiskFault (*faultFor)(quint64 seed))
 {
     const quint64 seed = environmentNumber("KWPAGES_PROPERTY_SEED", defaultSeed);
     const quint64 runs = environmentNumber("KWPAGES_PROPERTY_RUNS", defaultRuns);
     for (quint64 n = 0; n < runs; ++n) {
         const quint64 caseSeed = seed + n;
+        const DiskFault fault = faultFor(caseSeed);
+        const auto failure = [&](const HostileList& list) { return brokenPromise(list, caseSeed, fault); };
         const HostileList list = randomHostileList(caseSeed);
-        const std::optional<QString> broken = brokenPromise(list, caseSeed);
+        const std::optional<QString> broken = failure(list);
         if (!broken)
             continue;
-        const HostileList smallest = shrink(list, [&](const HostileList& l) { return brokenPromise(l, caseSeed); });
+        const HostileList smallest = shrink(list, failure);
         FAIL() << "seed " << caseSeed << ": " << broken->toStdString() << "\nsmallest list found ("
-               << smallest.lines.size() << " lines, fails with: " << brokenPromise(smallest, caseSeed)->toStdString()
-               << "):\n"
+               << smallest.lines.size() << " lines, fails with: " << failure(smallest)->toStdString() << "):\n"
                << printable(smallest.bytes(QStringLiteral("{root}")));
     }
+}
+
+TEST(HostileKeywordLists, EveryKeywordIsAccountedForAndNothingElseChanges)
+{
+    checkRandomLists(noFault);
+}
+
+// The same lists on a disk that fills up or turns read-only after a few pages, chosen by the seed: the
+// pages before are whole, every later keyword is skipped with the disk's reason, and nothing partial stays.
+TEST(HostileKeywordLists, OnADiskThatFailsMidRunEveryLaterKeywordIsSkippedWithTheReason)
+{
+    checkRandomLists(faultFromSeed);
 }
 
 } // namespace
