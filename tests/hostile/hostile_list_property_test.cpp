@@ -135,9 +135,10 @@ public:
     const QString folder = root_.filePath(QStringLiteral("ISP"));
 };
 
-RunInputs pageInputs()
+RunInputs pageInputs(quint64 seed)
 {
     RunInputs inputs;
+    inputs.noRefresh = seed % 2 == 0;
     inputs.page.title = QStringLiteral("Tools");
     inputs.page.linkText = QStringLiteral("visit");
     inputs.page.linkTarget = QStringLiteral("www.example.test");
@@ -190,7 +191,7 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
     else if (fault.kind == DiskFault::Kind::ReadOnly)
         fileSystem.newFilesBeforeReadOnly = fault.pagesBefore;
     CollidingRandom random(seed);
-    const RunInputs inputs = pageInputs();
+    const RunInputs inputs = pageInputs(seed);
     const RunResult result = runGeneration(inputs, place.folder, fileSystem, random);
 
     if (place.outsideFolder() != outsideBefore)
