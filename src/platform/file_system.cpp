@@ -58,7 +58,8 @@ FileSystem::NewFileResult LocalFileSystem::writeNewFile(const QString& path, QBy
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (QFileInfo::exists(path))
+        // A link to nothing takes its name as well: creating the file is refused, though the link leads nowhere.
+        if (const QFileInfo info(path); info.exists() || info.isSymLink())
             return NewFileResult::AlreadyExists;
         error = file.errorString();
         return NewFileResult::Failed;

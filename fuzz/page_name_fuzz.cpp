@@ -1,0 +1,73 @@
+// The page-name check: a stem it lets through names a file directly in the working folder that every
+// system accepts. The first byte chooses how the rest becomes a stem: decoded as a keyword list line is, or
+// taken as raw UTF-16 (any code units, lone surrogates included).
+
+#include "fuzz_check.h"
+#include "page_generation/page_name.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+bool refusedCharacter(char16_t u)
+{
+    return u < 0x20 || u == 0x7F || QStringView(u"/\\<>:\"|?*").contains(QChar(u));
+}
+
+// Windows compares device names in ASCII letters only.
+bool deviceName(const QString& stem)
+{
+    QString upper = stem;
+    for (QChar& c : upper)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    if (upper == u"CON" || upper == u"PRN" || upper == u"AUX" || upper == u"NUL")
+        return true;
+    return upper.size() == 4 && (upper.startsWith(u"COM") || upper.startsWith(u"LPT")) && upper.at(3) >= u'1'
+        && upper.at(3) <= u'9';
+}
+
+QString stemFrom(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return {};
+    const char* rest = reinterpret_cast<const char*>(data + 1);
+    const qsizetype restSize = qsizetype(size - 1);
+    if (data[0] & 1)
+        return QString(reinterpret_cast<const QChar*>(rest), restSize / 2); // unaligned reads are fine on x86
+    return QString::fromLocal8Bit(rest, restSize);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString stem = stemFrom(data, size);
+    const bool valid = pageStemProblem(stem).isEmpty();
+
+    bool anyRefusedCharacter = false;
+    for (const QChar c : stem)
+        anyRefusedCharacter = anyRefusedCharacter || refusedCharacter(c.unicode());
+    FUZZ_CHECK(valid == !(anyRefusedCharacter || deviceName(stem)));
+    FUZZ_CHECK(isReservedDeviceName(stem) == deviceName(stem));
+    if (!valid)
+        return 0;
+
+    // The file name as the system receives it holds no separator, no NUL and no refused character.
+    const QByteArray fileName = QFile::encodeName(stem + QStringLiteral(".html"));
+    for (const char c : fileName)
+        FUZZ_CHECK(!refusedCharacter(static_cast<unsigned char>(c)));
+
+    // The page path stays directly in the folder, whatever dots the stem holds.
+    const QString folder = QStringLiteral("/work/ISP");
+    const QString path = QDir::cleanPath(pageFilePath(folder, stem));
+    FUZZ_CHECK(path.startsWith(folder + u'/'));
+    FUZZ_CHECK(!path.sliced(folder.size() + 1).contains(u'/'));
+    return 0;
+}

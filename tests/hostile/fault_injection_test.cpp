@@ -1,0 +1,216 @@
+// Faults of the disk in the middle of a run, injected through the file-system double: the disk fills up,
+// a write stops part-way, the folder turns read-only, the existence test fails, the keyword list vanishes or
+// cannot be read after the window has shown it. Every case: no partial file stays, every keyword is reported,
+// and the run goes on with the next keyword.
+
+#include "page_generation/closing_message.h"
+#include "page_generation/generation_run.h"
+#include "page_generation/keyword_list.h"
+#include "support/fakes.h"
+#include "support/faulty_file_system.h"
+#include "support/folder_files.h"
+#include "support/qt_printers.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Files = QMap<QString, QByteArray>;
+
+const char* const diskFull = "could not be written: No space left on device";
+const char* const readOnly = "could not be written: Permission denied";
+const char* const ioError = "could not be written: Input/output error";
+
+class FaultyDisk : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        QDir().mkdir(folder);
+        inputs.page.title = QStringLiteral("Tools");
+        inputs.page.linkTarget = QStringLiteral("www.example.test");
+    }
+
+    QByteArray pageBytes(const QString& keyword) const
+    {
+        return PageTemplate(inputs.page, PageForm::Plain).fileBytes(keyword.toLocal8Bit());
+    }
+
+    // Every outcome as the page's file name when written, or "!" and the reason when skipped.
+    static QStringList outcomesOf(const RunResult& result)
+    {
+        QStringList outcomes;
+        for (size_t i = 0; i < result.outcomes.size(); ++i)
+            outcomes.append(result.outcomes[i].written() ? result.pageFileName(qsizetype(i))
+                                                         : u'!' + result.outcomes[i].skipReason);
+        return outcomes;
+    }
+
+    // The folder holds what it held before plus exactly the pages reported written, each whole.
+    void expectOnlyWholeReportedPages(const Files& before, const RunResult& result)
+    {
+        Files expected = before;
+        for (size_t i = 0; i < result.outcomes.size(); ++i)
+            if (result.outcomes[i].written())
+                expected.insert(result.pageFileName(qsizetype(i)), pageBytes(result.keywords.at(qsizetype(i))));
+        EXPECT_EQ(filesIn(folder), expected);
+    }
+
+    RunResult run() { return runGeneration(inputs, folder, fileSystem, random); }
+
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("ISP"));
+    FaultyFileSystem fileSystem;
+    ScriptedRandom random { { 0.1234f, 0.5f } };
+    RunInputs inputs;
+};
+
+struct WriteFaultCase {
+    const char* name;
+    std::function<void(FaultyFileSystem&)> fault;
+    QStringList pagesBefore;
+    QByteArray list;
+    QStringList outcomes; // as FaultyDisk::outcomesOf gives them
+};
+
+void PrintTo(const WriteFaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WriteFaults : public FaultyDisk, public testing::WithParamInterface<WriteFaultCase> { };
+
+TEST_P(WriteFaults, LeaveNoPartialPageAndReportEveryKeyword)
+{
+    const WriteFaultCase& c = GetParam();
+    for (const QString& name : c.pagesBefore)
+        writeFile(folder + u'/' + name, "old " + name.toUtf8());
+    writeFile(folder + "/list.txt", c.list);
+    c.fault(fileSystem);
+    const Files before = filesIn(folder);
+
+    const RunResult result = run();
+
+    EXPECT_EQ(outcomesOf(result), c.outcomes);
+    expectOnlyWholeReportedPages(before, result);
+    const Message message = closingMessage(result, "/ISP");
+    EXPECT_EQ(message.icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(message.text.startsWith(QStringLiteral("%1 page").arg(result.pagesWritten)))
+        << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(QStringLiteral("; %1 keyword").arg(result.keywordsSkipped())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WriteFaults,
+    testing::Values(
+        WriteFaultCase { "DiskFullOnTheThirdPage", [](FaultyFileSystem& fs) { fs.newFilesBeforeDiskFull = 2; }, {},
+            "a\r\nb\r\nc\r\nd\r\ne\r\n",
+            { "a.html", "b.html", u'!' + QString(diskFull), u'!' + QString(diskFull), u'!' + QString(diskFull) } },
+        WriteFaultCase { "DiskFullOnTheFirstPage", [](FaultyFileSystem& fs) { fs.newFilesBeforeDiskFull = 0; }, {},
+            "a\r\nb\r\n", { u'!' + QString(diskFull), u'!' + QString(diskFull) } },
+        // The taken name is seen as taken even on a full disk; the numbered name then fails.
+        WriteFaultCase { "DiskFullWhileLookingForAFreeName",
+            [](FaultyFileSystem& fs) { fs.newFilesBeforeDiskFull = 1; }, { "b.html" }, "a\r\nb\r\nc\r\n",
+            { "a.html", u'!' + QString(diskFull), u'!' + QString(diskFull) } },
+        WriteFaultCase { "WriteErrorInTheMiddleOfAPage",
+            [](FaultyFileSystem& fs) { fs.failWrite = [](const QString& p) { return p.endsWith("/b.html"); }; }, {},
+            "a\r\nb\r\nc\r\n", { "a.html", u'!' + QString(diskFull), "c.html" } },
+        // A failed write settles the keyword: no other number is tried for it.
+        WriteFaultCase { "WriteErrorOnANumberedName",
+            [](FaultyFileSystem& fs) { fs.failWrite = [](const QString& p) { return p.endsWith("/a1234.html"); }; },
+            { "a.html" }, "a\r\nb\r\n", { u'!' + QString(diskFull), "b.html" } },
+        WriteFaultCase { "FolderTurnsReadOnlyAfterTheFirstPage",
+            [](FaultyFileSystem& fs) { fs.newFilesBeforeReadOnly = 1; }, {}, "a\r\nb\r\nc\r\n",
+            { "a.html", u'!' + QString(readOnly), u'!' + QString(readOnly) } },
+        WriteFaultCase { "ReadOnlyFolderKeepsItsPages", [](FaultyFileSystem& fs) { fs.newFilesBeforeReadOnly = 0; },
+            { "a.html", "a1234.html" }, "a\r\nb\r\n", { u'!' + QString(readOnly), u'!' + QString(readOnly) } },
+        WriteFaultCase { "ExistenceTestFails",
+            [](FaultyFileSystem& fs) { fs.failExistenceTest = [](const QString& p) { return p.endsWith("/b.html"); }; },
+            { "b.html" }, "a\r\nb\r\nc\r\n", { "a.html", u'!' + QString(ioError), "c.html" } },
+        // An existence test that always says "taken" ends after every number, not in an endless search.
+        WriteFaultCase { "ExistenceTestSaysEveryNameIsTaken",
+            [](FaultyFileSystem& fs) { fs.seemsTaken = [](const QString& p) { return p.contains("/b"); }; }, {},
+            "a\r\nb\r\nc\r\n", { "a.html", "!every name from b0.html to b10000.html is taken", "c.html" } }),
+    [](const testing::TestParamInfo<WriteFaultCase>& info) { return info.param.name; });
+
+class DiskFullOnPage : public FaultyDisk, public testing::WithParamInterface<int> { };
+
+TEST_P(DiskFullOnPage, WritesThePagesBeforeAndSkipsEveryLaterKeyword)
+{
+    const int fullAfter = GetParam();
+    const int keywords = 8;
+    QByteArray list;
+    for (int i = 0; i < keywords; ++i)
+        list += "k" + QByteArray::number(i) + "\r\n";
+    writeFile(folder + "/list.txt", list);
+    fileSystem.newFilesBeforeDiskFull = fullAfter;
+    const Files before = filesIn(folder);
+
+    const RunResult result = run();
+
+    ASSERT_EQ(result.outcomes.size(), size_t(keywords));
+    for (int i = 0; i < keywords; ++i)
+        EXPECT_EQ(result.outcomes[size_t(i)].skipReason, i < fullAfter ? QString() : QString(diskFull)) << i;
+    EXPECT_EQ(result.pagesWritten, std::min(fullAfter, keywords));
+    expectOnlyWholeReportedPages(before, result);
+    // Every keyword was tried once under its own name, so the run did go on to the end.
+    EXPECT_EQ(fileSystem.writeAttempts.size(), keywords);
+    EXPECT_EQ(closingMessage(result, "/ISP").icon,
+        fullAfter >= keywords ? MessageIcon::Information : MessageIcon::Exclamation);
+}
+
+INSTANTIATE_TEST_SUITE_P(K, DiskFullOnPage, testing::Values(0, 1, 4, 7, 8));
+
+// What happens to the list after the window has reloaded it and before the run reads it again.
+struct ListFaultCase {
+    const char* name;
+    std::function<void(FaultyFileSystem&, const QString& listPath)> fault;
+};
+
+void PrintTo(const ListFaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ListFaults : public FaultyDisk, public testing::WithParamInterface<ListFaultCase> { };
+
+TEST_P(ListFaults, BetweenReloadAndRunWriteNothingAndSayTheListIsUnreadable)
+{
+    const QString listPath = folder + "/list.txt";
+    writeFile(listPath, "a\r\nb\r\n");
+    writeFile(folder + "/a.html", "old a");
+    ASSERT_EQ(reloadKeywordList(fileSystem, folder).keywords, QStringList({ "a", "b" }));
+    GetParam().fault(fileSystem, listPath);
+    Files before = filesIn(folder);
+
+    const RunResult result = run();
+
+    Files after = filesIn(folder);
+    before.remove("list.txt"); // the fault may take the list away during the run
+    after.remove("list.txt");
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(result.listReadable);
+    EXPECT_TRUE(result.keywords.isEmpty());
+    EXPECT_TRUE(result.outcomes.empty());
+    EXPECT_TRUE(fileSystem.writeAttempts.isEmpty());
+    EXPECT_EQ(closingMessage(result, "/ISP"), (Message { MessageIcon::Critical, keywordListUnreadableText("/ISP") }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListFaults,
+    testing::Values(ListFaultCase { "Vanishes", [](FaultyFileSystem&, const QString& list) { QFile::remove(list); } },
+        ListFaultCase { "FailsToRead",
+            [](FaultyFileSystem& fs, const QString&) { fs.failRead = [](const QString&) { return true; }; } },
+        ListFaultCase { "VanishesAsTheRunReadsIt",
+            [](FaultyFileSystem& fs, const QString&) { fs.beforeRead = [](const QString& p) { QFile::remove(p); }; } },
+        ListFaultCase { "BecomesAFolder",
+            [](FaultyFileSystem&, const QString& list) {
+                QFile::remove(list);
+                QDir().mkdir(list);
+            } }),
+    [](const testing::TestParamInfo<ListFaultCase>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,307 @@
+// Random keyword lists from a hostile alphabet, run over a working folder that already holds pages, with a
+// sibling folder and files beside it. After every run: nothing outside the folder changed, no page that was
+// there changed, every keyword is written to exactly one new file of the right bytes or reported skipped, and
+// the closing message matches.
+//
+// KWPAGES_PROPERTY_SEED and KWPAGES_PROPERTY_RUNS choose the lists; list n of a run uses seed SEED + n, so a
+// failure's seed reruns alone with KWPAGES_PROPERTY_SEED=<seed> KWPAGES_PROPERTY_RUNS=1.
+
+#include "hostile/hostile_list.h"
+#include "hostile/tree_snapshot.h"
+#include "page_generation/closing_message.h"
+#include "page_generation/generation_run.h"
+#include "page_generation/product.h"
+#include "platform/file_system.h"
+#include "platform/random_source.h"
+#include "support/faulty_file_system.h"
+#include "support/folder_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+
+namespace {
+
+constexpr quint64 defaultSeed = 20261214;
+constexpr int defaultRuns = 150;
+
+quint64 environmentNumber(const char* name, quint64 fallback)
+{
+    bool ok = false;
+    const quint64 value = qEnvironmentVariable(name).toULongLong(&ok);
+    return ok ? value : fallback;
+}
+
+// Draws that hit the pages already there (a1234) and a device name (COM plus 1) more often than chance would.
+class CollidingRandom : public RandomSource {
+public:
+    explicit CollidingRandom(quint64 seed)
+        : generator_(seed)
+    {
+    }
+    float next() override
+    {
+        switch (generator_() % 4) {
+        case 0:
+            return 0.1234f;
+        case 1:
+            return 0.0001f;
+        default:
+            return float(generator_() >> 40) / 16777216.0f; // the top 24 bits: uniform in [0, 1)
+        }
+    }
+
+private:
+    std::mt19937_64 generator_;
+};
+
+// Refused by every system or leading out of the folder: the same rule as the program's, written plainly.
+bool mustBeRefused(const QString& keyword)
+{
+    for (const QChar c : keyword)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"/\\<>:\"|?*").contains(c))
+            return true;
+    QString upper = keyword;
+    for (QChar& c : upper)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    if (upper == u"CON" || upper == u"PRN" || upper == u"AUX" || upper == u"NUL")
+        return true;
+    return upper.size() == 4 && (upper.startsWith(u"COM") || upper.startsWith(u"LPT")) && upper.at(3) >= u'1'
+        && upper.at(3) <= u'9';
+}
+
+// Linux file names hold at most 255 bytes; a page name is the stem, up to five digits and ".html".
+constexpr qsizetype longestFileName = 255;
+
+class HostileWorkingFolder {
+public:
+    HostileWorkingFolder()
+    {
+        QDir rootDir(root_.path());
+        rootDir.mkdir(QStringLiteral("ISP"));
+        rootDir.mkdir(QStringLiteral("sibling"));
+        rootDir.mkdir(QStringLiteral("ISP2"));
+        writeFile(root_.filePath(QStringLiteral("outside.html")), "outside");
+        writeFile(root_.filePath(QStringLiteral("sibling/planted.html")), "sibling page");
+        writeFile(root_.filePath(QStringLiteral("ISP2/a.html")), "a beside");
+        writeFile(folder + QStringLiteral("/a.html"), "old a");
+        writeFile(folder + QStringLiteral("/a1234.html"), "old a1234");
+        writeFile(folder + QStringLiteral("/COM.html"), "old COM");
+        writeFile(folder + QStringLiteral("/.html"), "old empty");
+        writeFile(folder + QStringLiteral("/notes.txt"), "notes");
+        QDir(folder).mkdir(QStringLiteral("dir.html"));
+        writeFile(folder + QStringLiteral("/dir.html/inner.html"), "inner");
+#ifdef Q_OS_LINUX
+        // A link to a file outside and a link to nothing: a page must never be written through either.
+        QFile::link(QStringLiteral("../outside.html"), folder + QStringLiteral("/out.html"));
+        QFile::link(QStringLiteral("../sibling/target.html"), folder + QStringLiteral("/link.html"));
+#endif
+        // An old time, so that a rewrite shows even within the same second.
+        const QDateTime old(QDate(2001, 1, 1), QTime(12, 0));
+        for (const char* name : { "outside.html", "sibling/planted.html", "ISP2/a.html" }) {
+            QFile file(root_.filePath(name));
+            if (file.open(QIODevice::ReadWrite))
+                file.setFileTime(old, QFileDevice::FileModificationTime);
+        }
+    }
+
+    QString rootPath() const
+    {
+        return root_.path();
+    }
+
+    TreeSnapshot outsideFolder() const
+    {
+        TreeSnapshot all = snapshotTree(root_.path());
+        all.removeIf([](const auto& entry) { return entry.key() == u"ISP" || entry.key().startsWith(u"ISP/"); });
+        return all;
+    }
+    TreeSnapshot insideFolder() const
+    {
+        return snapshotTree(folder);
+    }
+
+private:
+    QTemporaryDir root_;
+
+public:
+    const QString folder = root_.filePath(QStringLiteral("ISP"));
+};
+
+RunInputs pageInputs(quint64 seed)
+{
+    RunInputs inputs;
+    inputs.noRefresh = seed % 2 == 0;
+    inputs.page.title = QStringLiteral("Tools");
+    inputs.page.linkText = QStringLiteral("visit");
+    inputs.page.linkTarget = QStringLiteral("www.example.test");
+    inputs.page.message = QStringLiteral("hi");
+    inputs.page.description = QStringLiteral("desc");
+    return inputs;
+}
+
+QString describe(const QString& keyword)
+{
+    return QStringLiteral("keyword \"%1\" (%2 UTF-16 units)").arg(keyword.left(80)).arg(keyword.size());
+}
+
+// A disk that fills up or turns read-only once some pages are written; it stays so to the end of the run.
+struct DiskFault {
+    enum class Kind { None, Full, ReadOnly } kind = Kind::None;
+    int pagesBefore = 0;
+
+    QString reason() const
+    {
+        return kind == Kind::Full ? QStringLiteral("could not be written: No space left on device")
+                                  : QStringLiteral("could not be written: Permission denied");
+    }
+    bool strikes(qsizetype pagesWritten) const { return kind != Kind::None && pagesWritten >= pagesBefore; }
+};
+
+DiskFault noFault(quint64)
+{
+    return {};
+}
+
+DiskFault faultFromSeed(quint64 seed)
+{
+    std::mt19937_64 random(seed ^ 0x5EED);
+    return { random() % 2 ? DiskFault::Kind::Full : DiskFault::Kind::ReadOnly, int(random() % 12) };
+}
+
+// Runs the generation over a fresh hostile folder and returns the first broken promise, if any.
+std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, const DiskFault& fault)
+{
+    HostileWorkingFolder place;
+    const QByteArray listBytes = list.bytes(place.rootPath());
+    writeFile(keywordListFile(place.folder), listBytes);
+    const TreeSnapshot outsideBefore = place.outsideFolder();
+    const TreeSnapshot insideBefore = place.insideFolder();
+
+    FaultyFileSystem fileSystem;
+    if (fault.kind == DiskFault::Kind::Full)
+        fileSystem.newFilesBeforeDiskFull = fault.pagesBefore;
+    else if (fault.kind == DiskFault::Kind::ReadOnly)
+        fileSystem.newFilesBeforeReadOnly = fault.pagesBefore;
+    CollidingRandom random(seed);
+    const RunInputs inputs = pageInputs(seed);
+    const RunResult result = runGeneration(inputs, place.folder, fileSystem, random);
+
+    if (place.outsideFolder() != outsideBefore)
+        return QStringLiteral("something outside the working folder changed or appeared");
+    const TreeSnapshot insideAfter = place.insideFolder();
+    for (auto it = insideBefore.begin(); it != insideBefore.end(); ++it)
+        if (insideAfter.value(it.key()) != it.value())
+            return QStringLiteral("%1, which was there before, changed").arg(it.key());
+
+    if (!result.listReadable)
+        return QStringLiteral("the list was not readable");
+    const QStringList expectedKeywords = referenceKeywords(listBytes);
+    if (result.keywords != expectedKeywords)
+        return QStringLiteral("the run read %1 keywords, the list holds %2")
+            .arg(result.keywords.size())
+            .arg(expectedKeywords.size());
+    if (qsizetype(result.outcomes.size()) != result.keywords.size())
+        return QStringLiteral("%1 outcomes for %2 keywords").arg(result.outcomes.size()).arg(result.keywords.size());
+
+    const PageInputs& page = inputs.page;
+    const PageForm form = inputs.noRefresh ? PageForm::Plain : PageForm::Refresh;
+    QSet<QString> newPages;
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < result.keywords.size(); ++i) {
+        const QString& keyword = result.keywords.at(i);
+        const KeywordOutcome& outcome = result.outcomes.at(i);
+        if (!outcome.written()) {
+            if (mustBeRefused(keyword))
+                continue;
+            const qsizetype nameBytes = QFile::encodeName(keyword).size() + 5 + 5;
+            if (nameBytes <= longestFileName && !fault.strikes(written))
+                return describe(keyword) + QStringLiteral(" was skipped: ") + outcome.skipReason;
+            if (nameBytes <= longestFileName && outcome.skipReason != fault.reason())
+                return describe(keyword) + QStringLiteral(" was skipped on a failing disk: ") + outcome.skipReason;
+            if (!outcome.skipReason.startsWith(u"could not be written"))
+                return describe(keyword) + QStringLiteral(" with a long name was skipped: ") + outcome.skipReason;
+            continue;
+        }
+        if (fault.strikes(written))
+            return describe(keyword) + QStringLiteral(" was written though the disk had failed");
+        ++written;
+        if (mustBeRefused(keyword))
+            return describe(keyword) + QStringLiteral(" was written though no system takes its name");
+        if (outcome.suffix < -1 || outcome.suffix > 10000)
+            return describe(keyword) + QStringLiteral(" got the number %1").arg(outcome.suffix);
+        const QString name = result.pageFileName(i);
+        if (insideBefore.contains(name))
+            return describe(keyword) + QStringLiteral(" was reported written to %1, which was there before").arg(name);
+        if (newPages.contains(name))
+            return describe(keyword) + QStringLiteral(" was reported written to %1 twice").arg(name);
+        newPages.insert(name);
+        const TreeEntry entry = insideAfter.value(name);
+        if (entry.kind != TreeEntry::Kind::File
+            || entry.bytes != (buildPage(form, page, keyword) + QStringLiteral("\r\n")).toLocal8Bit())
+            return describe(keyword) + QStringLiteral(": %1 does not hold its page").arg(name);
+    }
+    if (written != result.pagesWritten)
+        return QStringLiteral("%1 pages reported written, %2 keywords written").arg(result.pagesWritten).arg(written);
+    for (auto it = insideAfter.begin(); it != insideAfter.end(); ++it)
+        if (!insideBefore.contains(it.key()) && !newPages.contains(it.key()))
+            return QStringLiteral("%1 appeared but no keyword was written to it").arg(it.key());
+
+    const Message message = closingMessage(result, QStringLiteral("/ISP"));
+    if (result.keywords.isEmpty()) {
+        if (message.icon != MessageIcon::Information || !message.text.contains(u"holds no keywords"))
+            return QStringLiteral("an empty list did not say so: ") + message.text;
+    } else if (result.keywordsSkipped() == 0) {
+        if (message != Message { MessageIcon::Information, QStringLiteral("HTML files created in /ISP directory.") })
+            return QStringLiteral("all written, but the message says: ") + message.text;
+    } else {
+        const QString counts = QStringLiteral("%1 page%2 written in /ISP; %3 keyword%4 skipped:")
+                                   .arg(result.pagesWritten)
+                                   .arg(result.pagesWritten == 1 ? "" : "s")
+                                   .arg(result.keywordsSkipped())
+                                   .arg(result.keywordsSkipped() == 1 ? "" : "s");
+        if (message.icon != MessageIcon::Exclamation || !message.text.startsWith(counts))
+            return QStringLiteral("some skipped, but the message says: ") + message.text;
+    }
+    return std::nullopt;
+}
+
+void checkRandomLists(DiskFault (*faultFor)(quint64 seed))
+{
+    const quint64 seed = environmentNumber("KWPAGES_PROPERTY_SEED", defaultSeed);
+    const quint64 runs = environmentNumber("KWPAGES_PROPERTY_RUNS", defaultRuns);
+    for (quint64 n = 0; n < runs; ++n) {
+        const quint64 caseSeed = seed + n;
+        const DiskFault fault = faultFor(caseSeed);
+        const auto failure = [&](const HostileList& list) { return brokenPromise(list, caseSeed, fault); };
+        const HostileList list = randomHostileList(caseSeed);
+        const std::optional<QString> broken = failure(list);
+        if (!broken)
+            continue;
+        const HostileList smallest = shrink(list, failure);
+        FAIL() << "seed " << caseSeed << ": " << broken->toStdString() << "\nsmallest list found ("
+               << smallest.lines.size() << " lines, fails with: " << failure(smallest)->toStdString() << "):\n"
+               << printable(smallest.bytes(QStringLiteral("{root}")));
+    }
+}
+
+TEST(HostileKeywordLists, EveryKeywordIsAccountedForAndNothingElseChanges)
+{
+    checkRandomLists(noFault);
+}
+
+// The same lists on a disk that fills up or turns read-only after a few pages, chosen by the seed: the
+// pages before are whole, every later keyword is skipped with the disk's reason, and nothing partial stays.
+TEST(HostileKeywordLists, OnADiskThatFailsMidRunEveryLaterKeywordIsSkippedWithTheReason)
+{
+    checkRandomLists(faultFromSeed);
+}
+
+} // namespace
