@@ -33,6 +33,8 @@ QStringList decodeTextLines(QByteArrayView bytes)
     // The next CR and LF, each found with memchr and looked for again only once passed: one scan each
     // over the whole text, however the lines end.
     const auto next = [end](const char* from, char c) {
+        if (from == end) // an empty text may have no buffer at all, and memchr takes none
+            return end;
         const void* found = std::memchr(from, c, size_t(end - from));
         return found ? static_cast<const char*>(found) : end;
     };
