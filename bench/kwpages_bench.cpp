@@ -29,7 +29,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,14 +108,6 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-double medianSeconds(int repetitions, const std::function<double()>& once)
-{
-    std::vector<double> seconds;
-    for (int i = 0; i < repetitions; ++i)
-        seconds.push_back(once());
-    return median(seconds);
 }
 
 PageInputs benchInputs()
@@ -213,26 +204,36 @@ ReloadFigures reloadSeconds(const QTemporaryDir& root, int repetitions)
     Form1 form({ fileSystem, random, messages, opener }, folder);
     auto* reload = form.findChild<QPushButton*>(QStringLiteral("Command2"));
 
-    ReloadFigures figures {};
-    figures.windowSeconds = medianSeconds(repetitions, [&] {
+    // Both hold what they read until the next reading replaces it, as the list box does, and take turns
+    // after one untimed round, so that neither is timed on memory the other has just warmed up.
+    std::vector<std::string> held;
+    const auto windowReload = [&] {
         QElapsedTimer clock;
         clock.start();
         reload->click();
         return clock.nsecsElapsed() / 1e9;
-    });
-    figures.getlineSeconds = medianSeconds(repetitions, [&] {
+    };
+    const auto getlineReload = [&] {
         QElapsedTimer clock;
         clock.start();
         std::ifstream in(path, std::ios::binary);
         std::vector<std::string> read;
         for (std::string line; std::getline(in, line);)
             read.push_back(std::move(line));
+        held = std::move(read);
         const double seconds = clock.nsecsElapsed() / 1e9;
-        if (qsizetype(read.size()) != lines)
-            qFatal("getline read %zu lines", read.size());
+        if (qsizetype(held.size()) != lines)
+            qFatal("getline read %zu lines", held.size());
         return seconds;
-    });
-    return figures;
+    };
+    windowReload();
+    getlineReload();
+    std::vector<double> window, getline;
+    for (int i = 0; i < repetitions; ++i) {
+        window.push_back(windowReload());
+        getline.push_back(getlineReload());
+    }
+    return { median(window), median(getline) };
 }
 
 double megabytes(std::uint64_t bytes)

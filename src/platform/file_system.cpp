@@ -42,7 +42,8 @@ bool LocalFileSystem::CreateTextFile(const QString& path, QString& error)
 std::optional<QByteArray> LocalFileSystem::readFile(const QString& path, QString& error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Unbuffered: the whole file goes straight into the result, not through Qt's buffer first.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         error = file.errorString();
         return std::nullopt;
     }

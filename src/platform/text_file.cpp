@@ -29,6 +29,8 @@ QStringList decodeTextLines(QByteArrayView bytes)
         bytes = bytes.sliced(3);
 
     QStringList lines;
+    // One allocation for the list instead of a growing one that moves every line it holds each time.
+    lines.reserve(std::count(bytes.begin(), bytes.end(), '\n') + 1);
     const char* const end = bytes.data() + bytes.size();
     // The next CR and LF, each found with memchr and looked for again only once passed: one scan each
     // over the whole text, however the lines end.
