@@ -3,6 +3,8 @@
 #include "page_generation/generation_run.h"
 #include "page_generation/keyword_list.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int skippedKeywordsNamed = 10;
@@ -17,11 +19,14 @@ QString counted(qsizetype count, const char* singular, const char* plural)
 // long line would fill the screen.
 QString shownKeyword(const QString& keyword)
 {
-    QString shown = keyword.left(longestKeywordShown);
+    qsizetype length = std::min(keyword.size(), longestKeywordShown);
+    if (length < keyword.size() && keyword.at(length - 1).isHighSurrogate())
+        --length; // never half a character
+    QString shown = keyword.left(length);
     for (QChar& c : shown)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = QChar::ReplacementCharacter;
-    if (keyword.size() > longestKeywordShown)
+    if (length < keyword.size())
         shown += QChar(0x2026);
     return u'"' + shown + u'"';
 }

@@ -199,6 +199,17 @@ TEST_F(GenerationRun, AtMostTenSkippedKeywordsAreNamed)
     EXPECT_FALSE(message.text.contains("bad/10"));
 }
 
+TEST_F(GenerationRun, SkippedKeywordsAreShownSafelyInTheMessage)
+{
+    // 59 letters and an emoji (a surrogate pair) across the cut at 60, then a line with a tab.
+    const QString longKeyword = QString(59, 'x') + QStringLiteral("\U0001F600/tail");
+    writeList(longKeyword.toUtf8() + "\r\ntab\tbad\r\n");
+    const QString text = closingMessage(run(), "/f").text;
+    EXPECT_TRUE(text.contains("\n\"" + QString(59, 'x') + QChar(0x2026) + "\": holds a path separator"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\n\"tab\uFFFDbad\": holds a control character")));
+}
+
 TEST_F(GenerationRun, AnEmptyListWritesNothingAndSaysSo)
 {
     writeList("");
