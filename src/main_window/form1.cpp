@@ -203,9 +203,13 @@ void Form1::makePages()
     inputs.page.description = text8_->toPlainText();
     inputs.page.quote = text7_->text();
     inputs.noRefresh = check1_->isChecked();
-    ProgressDialogReporter dialog(this);
-    RunProgress* progress = services_.progress ? services_.progress : &dialog;
-    showRunResult(runGeneration(inputs, workingFolder_, services_.fileSystem, services_.random, progress));
+    const RunResult result = [&] {
+        // The progress dialog is gone before the closing message appears.
+        ProgressDialogReporter dialog(this);
+        RunProgress* progress = services_.progress ? services_.progress : &dialog;
+        return runGeneration(inputs, workingFolder_, services_.fileSystem, services_.random, progress);
+    }();
+    showRunResult(result);
 }
 
 void Form1::showRunResult(const RunResult& result)

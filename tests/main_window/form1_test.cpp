@@ -346,7 +346,10 @@ TEST_F(Window, AHundredThousandKeywordsRunThroughTheWindow)
     for (int i = 0; i < 100000; ++i)
         list += "keyword " + QByteArray::number(i) + "\r\n";
     writeFile(folder + "/list.txt", list);
+    bool dialogUpWithMessage = true;
+    messages.onShow = [&] { dialogUpWithMessage = form.findChild<QProgressDialog*>() != nullptr; };
     clickMakePages();
+    EXPECT_FALSE(dialogUpWithMessage) << "the progress dialog is gone before the closing message";
     EXPECT_EQ(listItems().size(), 100000);
     EXPECT_EQ(find<QLineEdit>("Text5")->text(), "keyword 99999");
     ASSERT_EQ(messages.shown.size(), 1u);

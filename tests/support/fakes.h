@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <vector>
 
 // Plays back the given draws, then repeats the last one.
@@ -29,8 +31,14 @@ private:
 
 class RecordingMessageBoxes : public MessageBoxes {
 public:
-    void show(const Message& message) override { shown.push_back(message); }
+    void show(const Message& message) override
+    {
+        shown.push_back(message);
+        if (onShow)
+            onShow();
+    }
     std::vector<Message> shown;
+    std::function<void()> onShow; // looks at the window while the box would be up
 };
 
 class RecordingOpener : public DocumentOpener {
