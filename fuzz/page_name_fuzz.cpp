@@ -4,6 +4,7 @@
 
 #include "fuzz_check.h"
 #include "page_generation/page_name.h"
+#include "support/reference_rules.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -14,24 +15,6 @@
 #include <cstdint>
 
 namespace {
-
-bool refusedCharacter(char16_t u)
-{
-    return u < 0x20 || u == 0x7F || QStringView(u"/\\<>:\"|?*").contains(QChar(u));
-}
-
-// Windows compares device names in ASCII letters only.
-bool deviceName(const QString& stem)
-{
-    QString upper = stem;
-    for (QChar& c : upper)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    if (upper == u"CON" || upper == u"PRN" || upper == u"AUX" || upper == u"NUL")
-        return true;
-    return upper.size() == 4 && (upper.startsWith(u"COM") || upper.startsWith(u"LPT")) && upper.at(3) >= u'1'
-        && upper.at(3) <= u'9';
-}
 
 QString stemFrom(const uint8_t* data, size_t size)
 {
@@ -53,16 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     bool anyRefusedCharacter = false;
     for (const QChar c : stem)
-        anyRefusedCharacter = anyRefusedCharacter || refusedCharacter(c.unicode());
-    FUZZ_CHECK(valid == !(anyRefusedCharacter || deviceName(stem)));
-    FUZZ_CHECK(isReservedDeviceName(stem) == deviceName(stem));
+        anyRefusedCharacter = anyRefusedCharacter || referenceRefusedCharacter(c.unicode());
+    FUZZ_CHECK(valid == !(anyRefusedCharacter || referenceDeviceName(stem)));
+    FUZZ_CHECK(isReservedDeviceName(stem) == referenceDeviceName(stem));
     if (!valid)
         return 0;
 
     // The file name as the system receives it holds no separator, no NUL and no refused character.
     const QByteArray fileName = QFile::encodeName(stem + QStringLiteral(".html"));
     for (const char c : fileName)
-        FUZZ_CHECK(!refusedCharacter(static_cast<unsigned char>(c)));
+        FUZZ_CHECK(!referenceRefusedCharacter(static_cast<unsigned char>(c)));
 
     // The page path stays directly in the folder, whatever dots the stem holds.
     const QString folder = QStringLiteral("/work/ISP");

@@ -3,6 +3,7 @@
 
 #include "fuzz_check.h"
 #include "platform/text_file.h"
+#include "support/reference_rules.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,23 +13,6 @@
 #include <cstdint>
 
 namespace {
-
-// The same split done the plain way: every CR LF, then every lone CR, becomes LF.
-QStringList referenceLines(QByteArray bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    if (bytes.isEmpty())
-        return {};
-    bytes.replace("\r\n", "\n").replace('\r', '\n');
-    QList<QByteArray> pieces = bytes.split('\n');
-    if (bytes.endsWith('\n'))
-        pieces.removeLast();
-    QStringList lines;
-    for (const QByteArray& piece : pieces)
-        lines.append(QString::fromLocal8Bit(piece));
-    return lines;
-}
 
 QString withoutLeadingMarks(QString line, int most)
 {
@@ -46,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (const QString& line : lines)
         FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n'));
-    FUZZ_CHECK(lines == referenceLines(bytes));
+    FUZZ_CHECK(lines == referenceKeywordLines(bytes));
 
     // Written back with CR LF, the lines read the same again, but for byte-order marks that start a line:
     // reading drops one there (as it drops the mark of a list joined to the end of another), and one more at

@@ -137,22 +137,6 @@ QString keywordListFile(const QString& folder)
     return folder + QStringLiteral("/list.txt");
 }
 
-QStringList referenceKeywords(QByteArray bytes)
-{
-    if (bytes.startsWith(byteOrderMark))
-        bytes.remove(0, byteOrderMark.size());
-    if (bytes.isEmpty())
-        return {};
-    bytes.replace("\r\n", "\n").replace('\r', '\n');
-    QList<QByteArray> pieces = bytes.split('\n');
-    if (bytes.endsWith('\n'))
-        pieces.removeLast();
-    QStringList keywords;
-    for (const QByteArray& piece : pieces)
-        keywords.append(QString::fromLocal8Bit(piece));
-    return keywords;
-}
-
 HostileList shrink(HostileList list, const std::function<std::optional<QString>(const HostileList&)>& failure)
 {
     for (size_t chunk = std::max<size_t>(list.lines.size() / 2, 1); chunk >= 1; chunk /= 2) {

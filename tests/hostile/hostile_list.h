@@ -26,9 +26,6 @@ HostileList randomHostileList(quint64 seed);
 // The list file of a working folder.
 QString keywordListFile(const QString& folder);
 
-// The keywords a list holds, split the plain way: BOM dropped, every CR LF and lone CR made LF, split at LF.
-QStringList referenceKeywords(QByteArray bytes);
-
 // Drops lines (halves, quarters, ... single lines) while the list still fails, and returns the smallest found.
 HostileList shrink(HostileList list, const std::function<std::optional<QString>(const HostileList&)>& failure);
 

@@ -15,6 +15,7 @@
 #include "platform/random_source.h"
 #include "support/faulty_file_system.h"
 #include "support/folder_files.h"
+#include "support/reference_rules.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,22 +61,6 @@ public:
 private:
     std::mt19937_64 generator_;
 };
-
-// Refused by every system or leading out of the folder: the same rule as the program's, written plainly.
-bool mustBeRefused(const QString& keyword)
-{
-    for (const QChar c : keyword)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"/\\<>:\"|?*").contains(c))
-            return true;
-    QString upper = keyword;
-    for (QChar& c : upper)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    if (upper == u"CON" || upper == u"PRN" || upper == u"AUX" || upper == u"NUL")
-        return true;
-    return upper.size() == 4 && (upper.startsWith(u"COM") || upper.startsWith(u"LPT")) && upper.at(3) >= u'1'
-        && upper.at(3) <= u'9';
-}
 
 // Linux file names hold at most 255 bytes; a page name is the stem, up to five digits and ".html".
 constexpr qsizetype longestFileName = 255;
@@ -203,7 +188,7 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
 
     if (!result.listReadable)
         return QStringLiteral("the list was not readable");
-    const QStringList expectedKeywords = referenceKeywords(listBytes);
+    const QStringList expectedKeywords = referenceKeywordLines(listBytes);
     if (result.keywords != expectedKeywords)
         return QStringLiteral("the run read %1 keywords, the list holds %2")
             .arg(result.keywords.size())
@@ -219,7 +204,7 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
         const QString& keyword = result.keywords.at(i);
         const KeywordOutcome& outcome = result.outcomes.at(i);
         if (!outcome.written()) {
-            if (mustBeRefused(keyword))
+            if (referenceStemRefused(keyword))
                 continue;
             const qsizetype nameBytes = QFile::encodeName(keyword).size() + 5 + 5;
             if (nameBytes <= longestFileName && !fault.strikes(written))
@@ -233,7 +218,7 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
         if (fault.strikes(written))
             return describe(keyword) + QStringLiteral(" was written though the disk had failed");
         ++written;
-        if (mustBeRefused(keyword))
+        if (referenceStemRefused(keyword))
             return describe(keyword) + QStringLiteral(" was written though no system takes its name");
         if (outcome.suffix < -1 || outcome.suffix > 10000)
             return describe(keyword) + QStringLiteral(" got the number %1").arg(outcome.suffix);
