@@ -31,9 +31,10 @@ QString shownKeyword(const QString& keyword)
     return u'"' + shown + u'"';
 }
 
-QString skippedListText(const RunResult& result)
+// "N keywords skipped:" and the first of them, each with its reason.
+QString skippedText(const RunResult& result)
 {
-    QString text;
+    QString text = counted(result.keywordsSkipped(), "keyword", "keywords") + QStringLiteral(" skipped:\n");
     int named = 0;
     for (size_t i = 0; i < result.outcomes.size() && named < skippedKeywordsNamed; ++i) {
         const KeywordOutcome& outcome = result.outcomes[i];
@@ -65,15 +66,12 @@ Message closingMessage(const RunResult& result, const QString& nativeFolder)
                   .arg(QString::number(result.pagesWritten), QString::number(result.keywords.size()), nativeFolder);
         if (result.keywordsSkipped() == 0)
             return { MessageIcon::Information, text };
-        return { MessageIcon::Exclamation,
-            text + u' ' + counted(result.keywordsSkipped(), "keyword", "keywords") + QStringLiteral(" skipped:\n")
-                + skippedListText(result) };
+        return { MessageIcon::Exclamation, text + u' ' + skippedText(result) };
     }
     if (result.keywordsSkipped() == 0)
         return { MessageIcon::Information,
             QStringLiteral("HTML files created in ") + nativeFolder + QStringLiteral(" directory.") };
     return { MessageIcon::Exclamation,
         counted(result.pagesWritten, "page", "pages") + QStringLiteral(" written in ") + nativeFolder
-            + QStringLiteral("; ") + counted(result.keywordsSkipped(), "keyword", "keywords")
-            + QStringLiteral(" skipped:\n") + skippedListText(result) };
+            + QStringLiteral("; ") + skippedText(result) };
 }

@@ -3,9 +3,9 @@
 #include "page_generation/keyword_list.h"
 #include "page_generation/page_name.h"
 #include "page_generation/product.h"
-#include "platform/text_file.h"
 #include "platform/file_system.h"
 #include "platform/random_source.h"
+#include "platform/text_file.h"
 
 #include <cmath>
 

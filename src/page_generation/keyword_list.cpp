@@ -11,7 +11,9 @@ QString keywordListPath(const QString& folder)
 KeywordList reloadKeywordList(FileSystem& fileSystem, const QString& folder)
 {
     KeywordList list;
-    const std::optional<QByteArray> bytes = fileSystem.readFile(keywordListPath(folder), list.error);
+    // The message names the file, not the system's reason: its text is the one users know.
+    QString error;
+    const std::optional<QByteArray> bytes = fileSystem.readFile(keywordListPath(folder), error);
     if (!bytes)
         return list;
     list.readable = true;

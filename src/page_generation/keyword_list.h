@@ -10,7 +10,6 @@ QString keywordListPath(const QString& folder);
 struct KeywordList {
     bool readable = false;
     QStringList keywords; // one per line, in file order, exactly as written
-    QString error; // why the file could not be read
 };
 
 // Reads the keyword list file of the working folder. A file that cannot be read in full gives no keywords.
