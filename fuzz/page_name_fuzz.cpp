@@ -1,5 +1,5 @@
 // The page-name check: a stem it lets through names a file directly in the working folder that every
-// system accepts. The first byte chooses how the rest becomes a stem: decoded as a keyword list line is, or
+// system accepts. The first byte chooses how the rest becomes a stem: decoded as UTF-8, or
 // taken as raw UTF-16 (any code units, lone surrogates included).
 
 #include "fuzz_check.h"
@@ -24,7 +24,7 @@ QString stemFrom(const uint8_t* data, size_t size)
     const qsizetype restSize = qsizetype(size - 1);
     if (data[0] & 1)
         return QString(reinterpret_cast<const QChar*>(rest), restSize / 2); // unaligned reads are fine on x86
-    return QString::fromLocal8Bit(rest, restSize);
+    return QString::fromUtf8(rest, restSize);
 }
 
 } // namespace
@@ -42,10 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!valid)
         return 0;
 
-    // The file name as the system receives it holds no separator, no NUL and no refused character.
+#ifndef Q_OS_WIN
+    // The file name as the system receives it holds no separator, no NUL and no refused character. (Windows
+    // takes names as UTF-16, which the checks above cover.)
     const QByteArray fileName = QFile::encodeName(stem + QStringLiteral(".html"));
     for (const char c : fileName)
         FUZZ_CHECK(!referenceRefusedCharacter(static_cast<unsigned char>(c)));
+#endif
 
     // The page path stays directly in the folder, whatever dots the stem holds.
     const QString folder = QStringLiteral("/work/ISP");

@@ -1,5 +1,5 @@
-// Keyword list reading: any bytes give lines without breaks, in the number the user sees, each decoded as
-// the system decodes text.
+// Keyword list reading: any bytes give lines without breaks, in the number the user sees, each decoded in
+// the encoding the whole file is in.
 
 #include "fuzz_check.h"
 #include "platform/text_file.h"
@@ -14,9 +14,9 @@
 
 namespace {
 
-QString withoutLeadingMarks(QString line, int most)
+QString withoutLeadingMark(QString line)
 {
-    for (int i = 0; i < most && line.startsWith(QChar::ByteOrderMark); ++i)
+    if (line.startsWith(QChar::ByteOrderMark))
         line.remove(0, 1);
     return line;
 }
@@ -32,14 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n'));
     FUZZ_CHECK(lines == referenceKeywordLines(bytes));
 
-    // Written back with CR LF, the lines read the same again, but for byte-order marks that start a line:
-    // reading drops one there (as it drops the mark of a list joined to the end of another), and one more at
-    // the start of the file.
-    QByteArray rewritten;
+    // Written back as UTF-16 with its mark and CR LF, as an editor saves "Unicode", the lines read the same
+    // again, but for byte-order marks that start a line: reading drops one there, as it drops the mark of a
+    // list joined to the end of another. UTF-16 holds every line exactly, lone surrogates included.
+    QByteArray rewritten("\xFF\xFE");
     QStringList expected;
     for (const QString& line : lines) {
-        rewritten += encodeTextLine(line);
-        expected.append(withoutLeadingMarks(line, expected.isEmpty() ? 2 : 1));
+        const QString withBreak = line + QStringLiteral("\r\n");
+        rewritten.append(reinterpret_cast<const char*>(withBreak.utf16()), withBreak.size() * 2);
+        expected.append(withoutLeadingMark(line));
     }
     FUZZ_CHECK(decodeTextLines(rewritten) == expected);
     return 0;

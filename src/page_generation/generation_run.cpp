@@ -28,7 +28,7 @@ struct PageWriter {
             outcome.skipReason = problem;
             return keyword;
         }
-        const QByteArray bytes = pageTemplate.fileBytes(toSystemEncoding(keyword));
+        const QByteArray bytes = pageTemplate.fileBytes(toPageEncoding(keyword));
         if (tryName(keyword, bytes, outcome))
             return keyword;
 

@@ -1,16 +1,45 @@
 #include "page_generation/page_name.h"
 
+namespace {
+
+bool equalsAsciiUpper(QStringView text, QStringView upper)
+{
+    if (text.size() != upper.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text.at(i).unicode();
+        if (c >= u'a' && c <= u'z')
+            c -= u'a' - u'A';
+        if (c != upper.at(i).unicode())
+            return false;
+    }
+    return true;
+}
+
+bool isPortNumber(QChar c)
+{
+    // Windows takes the superscript digits of its code pages as port numbers too.
+    return (c >= u'0' && c <= u'9') || c == u'\u00B9' || c == u'\u00B2' || c == u'\u00B3';
+}
+
+} // namespace
+
 bool isReservedDeviceName(QStringView stem)
 {
-    if (stem.size() == 3) {
+    // Windows names the device by the part before the first dot, without the blanks that end it: "nul.txt",
+    // "con.foo" and "CON " are the devices NUL and CON. A page name always has an extension, ".html".
+    QStringView base = stem.first(stem.contains(u'.') ? stem.indexOf(u'.') : stem.size());
+    while (base.endsWith(u' '))
+        base.chop(1);
+    if (base.size() == 3) {
         for (const char16_t* name : { u"CON", u"PRN", u"AUX", u"NUL" })
-            if (stem.compare(QStringView(name), Qt::CaseInsensitive) == 0)
+            if (equalsAsciiUpper(base, QStringView(name)))
                 return true;
         return false;
     }
-    if (stem.size() == 4 && stem.at(3) >= u'1' && stem.at(3) <= u'9') {
-        const QStringView prefix = stem.first(3);
-        return prefix.compare(u"COM", Qt::CaseInsensitive) == 0 || prefix.compare(u"LPT", Qt::CaseInsensitive) == 0;
+    if (base.size() == 4 && isPortNumber(base.at(3))) {
+        const QStringView prefix = base.first(3);
+        return equalsAsciiUpper(prefix, u"COM") || equalsAsciiUpper(prefix, u"LPT");
     }
     return false;
 }

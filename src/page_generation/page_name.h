@@ -9,7 +9,8 @@
 // Why the stem cannot name a page file, or an empty string when it can. The empty stem is valid.
 QString pageStemProblem(QStringView stem);
 
-// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 in any case: Windows refuses them as file names.
+// CON, PRN, AUX, NUL, COM0 to COM9 and LPT0 to LPT9 (with the superscripts ¹ ² ³ as well) in any case, alone
+// or before an extension or blanks: Windows takes such a file name for a device.
 bool isReservedDeviceName(QStringView stem);
 
 QString pageFilePath(const QString& folder, const QString& stem);

@@ -56,9 +56,9 @@ PageTemplate::PageTemplate(const PageInputs& in, PageForm form)
         + QStringLiteral(" height=") + q + QStringLiteral("200") + q + QStringLiteral(" border=") + q
         + QStringLiteral("0") + q + QStringLiteral("></a> ");
 
-    encodedBeforeKeyword_ = toSystemEncoding(beforeKeyword_);
-    encodedBetweenKeywords_ = toSystemEncoding(betweenKeywords_);
-    encodedAfterKeywordWithBreak_ = toSystemEncoding(afterKeyword_ + crlf);
+    encodedBeforeKeyword_ = toPageEncoding(beforeKeyword_);
+    encodedBetweenKeywords_ = toPageEncoding(betweenKeywords_);
+    encodedAfterKeywordWithBreak_ = toPageEncoding(afterKeyword_ + crlf);
 }
 
 QString PageTemplate::page(const QString& keyword) const

@@ -3,6 +3,7 @@
 #include "main_window/progress_dialog_reporter.h"
 #include "page_generation/page_template.h"
 #include "platform/file_system.h"
+#include "platform/working_folder_location.h"
 #include "support/fakes.h"
 #include "support/folder_files.h"
 #include "support/qt_printers.h"
@@ -253,20 +254,21 @@ TEST_F(Window, MakeHtmlWebPagesWritesThePagesAndShowsTheLast)
 
     PageInputs page { "Tools", "please click here or whatever....", "www.kwpages.test",
         "hi there, welcome to our web site or whatever....", "two\r\nlines" };
+    // ASCII pages: the same bytes in every 8-bit encoding.
     EXPECT_EQ(fileBytes(folder + "/garden shears.html"),
-        (buildPage(PageForm::Plain, page, "garden shears") + "\r\n").toUtf8());
-    EXPECT_EQ(fileBytes(folder + "/hedge.html"), (buildPage(PageForm::Plain, page, "hedge") + "\r\n").toUtf8());
+        (buildPage(PageForm::Plain, page, "garden shears") + "\r\n").toLatin1());
+    EXPECT_EQ(fileBytes(folder + "/hedge.html"), (buildPage(PageForm::Plain, page, "hedge") + "\r\n").toLatin1());
     EXPECT_EQ(listItems(), QStringList({ "garden shears", "hedge" }));
     EXPECT_EQ(find<QLineEdit>("Text5")->text(), "hedge");
     EXPECT_EQ(preview(), buildPage(PageForm::Plain, page, "hedge"));
     EXPECT_FALSE(find<QCheckBox>("Check1")->isChecked());
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(
-        messages.shown[0], (Message { MessageIcon::Information, "HTML files created in " + folder + " directory." }));
+    EXPECT_EQ(messages.shown[0],
+        (Message { MessageIcon::Information, "HTML files created in " + nativePath(folder) + " directory." }));
 
     // A second run without touching the box writes refresh pages; "hedge" is taken and gets a number.
     clickMakePages();
-    EXPECT_EQ(fileBytes(folder + "/hedge4321.html"), (buildPage(PageForm::Refresh, page, "hedge") + "\r\n").toUtf8());
+    EXPECT_EQ(fileBytes(folder + "/hedge4321.html"), (buildPage(PageForm::Refresh, page, "hedge") + "\r\n").toLatin1());
     EXPECT_EQ(find<QLineEdit>("Text5")->text(), "hedge4321");
     EXPECT_EQ(preview(), buildPage(PageForm::Refresh, page, "hedge"));
 }
@@ -312,7 +314,8 @@ TEST_F(Window, CancelLeavesTheStateOfTheLastPageWritten)
     EXPECT_FALSE(cancelling.findChild<QCheckBox*>("Check1")->isChecked());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0],
-        (Message { MessageIcon::Information, "The run was cancelled: 2 of 4 pages written in " + folder + "." }));
+        (Message {
+            MessageIcon::Information, "The run was cancelled: 2 of 4 pages written in " + nativePath(folder) + "." }));
 }
 
 TEST_F(Window, ALongRunShowsAProgressDialogWhoseCancelStopsTheRun)
@@ -353,7 +356,7 @@ TEST_F(Window, AHundredThousandKeywordsRunThroughTheWindow)
     EXPECT_EQ(listItems().size(), 100000);
     EXPECT_EQ(find<QLineEdit>("Text5")->text(), "keyword 99999");
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "HTML files created in " + folder + " directory.");
+    EXPECT_EQ(messages.shown[0].text, "HTML files created in " + nativePath(folder) + " directory.");
     EXPECT_EQ(QDir(folder).count() - 2, 100001u);
 }
 
@@ -368,7 +371,7 @@ TEST(WindowStart, AFolderThatCannotBeMadeStopsTheStartWithAMessage)
     EXPECT_FALSE(form.load());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
-    EXPECT_TRUE(messages.shown[0].text.contains(root.filePath("missing/ISP")));
+    EXPECT_TRUE(messages.shown[0].text.contains(nativePath(root.filePath("missing/ISP"))));
     EXPECT_FALSE(form.isVisible());
 }
 

@@ -2,6 +2,7 @@
 #include "page_generation/generation_run.h"
 #include "page_generation/product.h"
 #include "platform/file_system.h"
+#include "support/code_page.h"
 #include "support/fakes.h"
 #include "support/faulty_file_system.h"
 #include "support/folder_files.h"
@@ -93,6 +94,47 @@ TEST_F(GenerationRun, WritesRefreshPagesWhenTheOptionIsClear)
     const RunResult result = run();
     EXPECT_EQ(filesIn(folder).value("hedge.html"), pageBytes("hedge", PageForm::Refresh));
     EXPECT_EQ(result.lastPage, buildPage(PageForm::Refresh, inputs.page, "hedge"));
+}
+
+// "café" and "日本" as editors save a list. The pages are in the system's 8-bit encoding: UTF-8 on Linux; on
+// Windows the code page, where "日本", which it cannot hold, stands as character references. The file names
+// keep the real characters.
+TEST_F(GenerationRun, ListsInEveryEditorEncodingGiveTheSamePages)
+{
+    SKIP_UNLESS_WESTERN_CODE_PAGE();
+    const QString cafe = QStringLiteral("caf\u00e9");
+    const QString japan = QStringLiteral("\u65e5\u672c");
+    const QByteArray cafePage = pageBytes(cafe); // "é" is one byte, E9, in the code page
+#ifdef Q_OS_WIN
+    const QByteArray japanPage = pageBytes(QStringLiteral("&#26085;&#26412;"));
+#else
+    const QByteArray japanPage = pageBytes(japan);
+#endif
+    const QString utf16 = cafe + QStringLiteral("\r\n") + japan + QStringLiteral("\r\n");
+    QByteArray utf16BigEndian;
+    for (const QChar c : utf16)
+        utf16BigEndian.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    const QList<std::pair<const char*, QByteArray>> lists {
+        { "UTF-8", (cafe + "\r\n" + japan + "\r\n").toUtf8() },
+        { "UTF-8 with mark", "\xEF\xBB\xBF" + (cafe + "\r\n" + japan + "\r\n").toUtf8() },
+        { "UTF-16 LE", "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2) },
+        { "UTF-16 BE", "\xFE\xFF" + utf16BigEndian },
+    };
+    for (const auto& [name, bytes] : lists) {
+        SCOPED_TRACE(name);
+        const QString isp = root.filePath(QString::fromLatin1(name));
+        QDir().mkdir(isp);
+        writeFile(isp + "/list.txt", bytes);
+        const RunResult result = runGeneration(inputs, isp, fileSystem, random);
+        EXPECT_EQ(result.keywords, QStringList({ cafe, japan }));
+        EXPECT_EQ(filesIn(isp),
+            (Files { { "list.txt", bytes }, { cafe + ".html", cafePage }, { japan + ".html", japanPage } }));
+    }
+
+    // Older editors: the 8-bit code page, which cannot hold "日本".
+    writeList("caf\xE9\r\n");
+    EXPECT_EQ(run().keywords, QStringList { cafe });
+    EXPECT_EQ(filesIn(folder).value(cafe + ".html"), cafePage);
 }
 
 TEST_F(GenerationRun, FillsAnEmptyTitleWithThePromotionUrl)

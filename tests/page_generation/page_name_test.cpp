@@ -25,16 +25,22 @@ TEST_P(PageStem, IsRefusedOnlyWhenItWouldLeaveTheFolderOrWindowsRefusesIt)
 
 INSTANTIATE_TEST_SUITE_P(Table, PageStem,
     testing::Values(StemCase { u"", true }, StemCase { u"garden shears", true }, StemCase { u"..", true },
-        StemCase { u".hidden", true }, StemCase { u"caf\u00e9", true }, StemCase { u"CONSOLE", true },
-        StemCase { u"COM0", true }, StemCase { u"COM", true }, StemCase { u"LPT10", true },
-        StemCase { u"con.txt", true }, StemCase { u"a/b", false }, StemCase { u"../../x", false },
-        StemCase { u"/etc/passwd", false }, StemCase { u"a\\b", false }, StemCase { u"C:", false },
-        StemCase { u"http://www.kwpages.test", false }, StemCase { u"a<b", false }, StemCase { u"a>b", false },
-        StemCase { u"say \"hi\"", false }, StemCase { u"a|b", false }, StemCase { u"why?", false },
-        StemCase { u"*", false }, StemCase { u"tab\there", false }, StemCase { u"nul\0x", false },
-        StemCase { u"del\x7f", false }, StemCase { u"CON", false }, StemCase { u"con", false },
-        StemCase { u"Prn", false }, StemCase { u"aux", false }, StemCase { u"NUL", false }, StemCase { u"COM1", false },
-        StemCase { u"com9", false }, StemCase { u"LPT1", false }, StemCase { u"lpt9", false }));
+        StemCase { u".hidden", true }, StemCase { u"caf\u00e9", true }, StemCase { u"\u65e5\u672c", true },
+        StemCase { u"CONSOLE", true }, StemCase { u"CONSOLE.txt", true }, StemCase { u" CON", true },
+        StemCase { u".CON", true }, StemCase { u"COM", true }, StemCase { u"COM10", true }, StemCase { u"LPT10", true },
+        StemCase { u"COM\u2074", true }, StemCase { u"COMx.txt", true }, StemCase { u"a/b", false },
+        StemCase { u"../../x", false }, StemCase { u"/etc/passwd", false }, StemCase { u"a\\b", false },
+        StemCase { u"C:", false }, StemCase { u"http://www.kwpages.test", false }, StemCase { u"a<b", false },
+        StemCase { u"a>b", false }, StemCase { u"say \"hi\"", false }, StemCase { u"a|b", false },
+        StemCase { u"why?", false }, StemCase { u"*", false }, StemCase { u"tab\there", false },
+        StemCase { u"nul\0x", false }, StemCase { u"del\x7f", false }, StemCase { u"CON", false },
+        StemCase { u"con", false }, StemCase { u"Prn", false }, StemCase { u"aux", false }, StemCase { u"NUL", false },
+        StemCase { u"COM1", false }, StemCase { u"com9", false }, StemCase { u"LPT1", false },
+        StemCase { u"lpt9", false }, StemCase { u"COM0", false }, StemCase { u"lpt0", false },
+        StemCase { u"COM\u00b9", false }, StemCase { u"com\u00b2", false }, StemCase { u"LPT\u00b3", false },
+        StemCase { u"NUL.txt", false }, StemCase { u"con.foo", false }, StemCase { u"nul.tar.gz", false },
+        StemCase { u"CON ", false }, StemCase { u"CON  .txt", false }, StemCase { u"aux.", false },
+        StemCase { u"Com1.page", false }));
 
 TEST(PageStem, NulInsideTheStemIsSeen)
 {

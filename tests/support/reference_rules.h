@@ -2,27 +2,45 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QStringView>
 
 // The program's rules for keyword lists and page names, written the plain way, as oracles for the
 // property test and the fuzz targets.
 
-// Every CR LF, then every lone CR, becomes LF; a leading byte-order mark and a final break add nothing.
+// The whole file decoded at once: a mark says UTF-8 or UTF-16; without one, valid UTF-8 is UTF-8 and anything
+// else the 8-bit code page. Then every CR LF, then every lone CR, becomes LF; a final break adds nothing, and
+// each line loses one byte-order mark at its start.
 inline QStringList referenceKeywordLines(QByteArray bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    if (bytes.isEmpty())
+    constexpr auto keepMarks = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+    QString text;
+    if (bytes.startsWith("\xFF\xFE"))
+        text = QStringDecoder(QStringConverter::Utf16LE, keepMarks)(bytes.sliced(2));
+    else if (bytes.startsWith("\xFE\xFF"))
+        text = QStringDecoder(QStringConverter::Utf16BE, keepMarks)(bytes.sliced(2));
+    else if (bytes.startsWith("\xEF\xBB\xBF"))
+        text = QStringDecoder(QStringConverter::Utf8, keepMarks)(bytes.sliced(3));
+    else if (QByteArrayView(bytes).isValidUtf8())
+        text = QStringDecoder(QStringConverter::Utf8, keepMarks)(bytes);
+    else
+#ifdef Q_OS_WIN
+        text = QString::fromLocal8Bit(bytes);
+#else
+        text = QString::fromLatin1(bytes);
+#endif
+    if (text.isEmpty())
         return {};
-    bytes.replace("\r\n", "\n").replace('\r', '\n');
-    QList<QByteArray> pieces = bytes.split('\n');
-    if (bytes.endsWith('\n'))
-        pieces.removeLast();
-    QStringList lines;
-    for (const QByteArray& piece : pieces)
-        lines.append(QString::fromLocal8Bit(piece));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    if (text.endsWith(u'\n'))
+        lines.removeLast();
+    for (QString& line : lines)
+        if (line.startsWith(QChar::ByteOrderMark))
+            line.remove(0, 1);
     return lines;
 }
 
@@ -31,17 +49,20 @@ inline bool referenceRefusedCharacter(char16_t u)
     return u < 0x20 || u == 0x7F || QStringView(u"/\\<>:\"|?*").contains(QChar(u));
 }
 
-// Windows compares device names in ASCII letters only.
+// Windows compares device names in ASCII letters only, and takes the part before the first dot, without
+// the blanks that end it, for the device.
 inline bool referenceDeviceName(const QString& stem)
 {
-    QString upper = stem;
+    QString upper = stem.section(u'.', 0, 0);
+    while (upper.endsWith(u' '))
+        upper.chop(1);
     for (QChar& c : upper)
         if (c >= u'a' && c <= u'z')
             c = QChar(c.unicode() - u'a' + u'A');
     if (upper == u"CON" || upper == u"PRN" || upper == u"AUX" || upper == u"NUL")
         return true;
-    return upper.size() == 4 && (upper.startsWith(u"COM") || upper.startsWith(u"LPT")) && upper.at(3) >= u'1'
-        && upper.at(3) <= u'9';
+    static const QRegularExpression port(QStringLiteral("^(COM|LPT)[0-9\u00b9\u00b2\u00b3]$"));
+    return port.match(upper).hasMatch();
 }
 
 // Refused by some system or leading out of the folder.

@@ -1,5 +1,6 @@
 #include "page_generation/keyword_list.h"
 #include "platform/file_system.h"
+#include "platform/working_folder_location.h"
 #include "support/fakes.h"
 #include "support/folder_files.h"
 #include "support/qt_printers.h"
@@ -51,14 +52,14 @@ TEST_F(WorkingFolder, AFolderThatCannotBeMadeIsExplained)
 {
     const QString deep = root.filePath("missing/ISP");
     const QString problem = prepareWorkingFolder(fileSystem, deep);
-    EXPECT_TRUE(problem.startsWith("The working folder " + deep + " could not be created: the folder "
-        + root.filePath("missing") + " does not exist."))
+    EXPECT_TRUE(problem.startsWith("The working folder " + nativePath(deep) + " could not be created: the folder "
+        + nativePath(root.filePath("missing")) + " does not exist."))
         << problem.toStdString();
     EXPECT_FALSE(QFileInfo::exists(root.filePath("missing"))) << "only the last level is made";
 
     QDir(root.path()).mkpath("ISP/list.txt");
-    EXPECT_TRUE(
-        prepareWorkingFolder(fileSystem, folder).startsWith("The keyword list " + list + " could not be created"));
+    EXPECT_TRUE(prepareWorkingFolder(fileSystem, folder)
+                    .startsWith("The keyword list " + nativePath(list) + " could not be created"));
 }
 
 TEST_F(WorkingFolder, EditingShowsTheInstructionThenOpensTheList)
@@ -89,7 +90,7 @@ TEST_F(WorkingFolder, EditingNamesTheFileWhenTheDesktopCannotOpenIt)
     editKeywordList(folder, fileSystem, messages, opener);
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].icon, MessageIcon::Exclamation);
-    EXPECT_TRUE(messages.shown[1].text.contains(list));
+    EXPECT_TRUE(messages.shown[1].text.contains(nativePath(list)));
 }
 
 TEST_F(WorkingFolder, EditingSaysSoWhenAMissingListCannotBeMade)
@@ -97,7 +98,8 @@ TEST_F(WorkingFolder, EditingSaysSoWhenAMissingListCannotBeMade)
     editKeywordList(folder, fileSystem, messages, opener);
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].icon, MessageIcon::Exclamation);
-    EXPECT_TRUE(messages.shown[1].text.startsWith("The keyword list " + list + " is missing and could not be created"));
+    EXPECT_TRUE(messages.shown[1].text.startsWith(
+        "The keyword list " + nativePath(list) + " is missing and could not be created"));
     EXPECT_TRUE(opener.opened.isEmpty());
 }
 
