@@ -34,10 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString stem = stemFrom(data, size);
     const bool valid = pageStemProblem(stem).isEmpty();
 
-    bool anyRefusedCharacter = false;
-    for (const QChar c : stem)
-        anyRefusedCharacter = anyRefusedCharacter || referenceRefusedCharacter(c.unicode());
-    FUZZ_CHECK(valid == !(anyRefusedCharacter || referenceDeviceName(stem)));
+    FUZZ_CHECK(valid == !referenceStemRefused(stem));
     FUZZ_CHECK(isReservedDeviceName(stem) == referenceDeviceName(stem));
     if (!valid)
         return 0;

@@ -41,15 +41,20 @@ struct PageWriter {
             if (QString stem = keyword + QString::number(suffix); tryNumberedName(stem, suffix, bytes, outcome))
                 return stem;
         }
-        outcome.skipReason = QStringLiteral("every name from %1%2.html to %1%3.html is taken")
-                                 .arg(keyword, QString::number(0), QString::number(largestSuffix));
+        if (fitsInAFileName(keyword + QString::number(largestSuffix)))
+            outcome.skipReason = QStringLiteral("every name from %1%2.html to %1%3.html is taken")
+                                     .arg(keyword, QString::number(0), QString::number(largestSuffix));
+        else
+            outcome.skipReason
+                = QStringLiteral("its name is taken, and too long for a file name once a number is added");
         return keyword;
     }
 
     bool tryNumberedName(const QString& stem, int suffix, const QByteArray& bytes, KeywordOutcome& outcome)
     {
-        // "COM" with a number can make a device name that Windows refuses: count it as taken.
-        if (isReservedDeviceName(stem))
+        // "COM" with a number can make a device name that Windows refuses, and a number can make a name too
+        // long: count such a name as taken.
+        if (isReservedDeviceName(stem) || !fitsInAFileName(stem))
             return false;
         const bool done = tryName(stem, bytes, outcome);
         if (done && outcome.written())

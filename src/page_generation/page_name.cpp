@@ -44,8 +44,19 @@ bool isReservedDeviceName(QStringView stem)
     return false;
 }
 
+bool fitsInAFileName(QStringView stem)
+{
+    // 255 is the longest name on NTFS (in UTF-16 units) and on Linux file systems (in bytes, as UTF-8, which
+    // Wine uses too). The UTF-16 length comes first: it is known at once, and bounds the UTF-8 one.
+    constexpr qsizetype longestName = 255;
+    const qsizetype limit = longestName - pageExtension.size();
+    return stem.size() <= limit && stem.toUtf8().size() <= limit;
+}
+
 QString pageStemProblem(QStringView stem)
 {
+    if (!fitsInAFileName(stem))
+        return QStringLiteral("is too long for a file name");
     for (const QChar c : stem) {
         const char16_t u = c.unicode();
         if (u == u'/' || u == u'\\')
@@ -72,5 +83,5 @@ QString pageStemProblem(QStringView stem)
 
 QString pageFilePath(const QString& folder, const QString& stem)
 {
-    return folder + u'/' + stem + QStringLiteral(".html");
+    return folder + u'/' + stem + pageExtension;
 }

@@ -6,6 +6,11 @@
 // Page files lie directly in the working folder, named by a stem plus ".html". A stem must not lead
 // elsewhere or be refused by Windows, so that one list gives the same pages on every system.
 
+inline constexpr QLatin1StringView pageExtension(".html");
+
+// True when stem + ".html" is a name that every file system takes: at most 255 UTF-16 units and 255 bytes.
+bool fitsInAFileName(QStringView stem);
+
 // Why the stem cannot name a page file, or an empty string when it can. The empty stem is valid.
 QString pageStemProblem(QStringView stem);
 

@@ -16,14 +16,36 @@ namespace {
 // A byte-order mark at the start of a later line is dropped, as the file's own is.
 constexpr char16_t byteOrderMark = 0xFEFF;
 
+#ifdef Q_OS_WIN
+// The ANSI code page, called directly: Qt's own decoder drops a NUL that ends its input.
 QString fromEightBit(QByteArrayView bytes)
 {
-#ifdef Q_OS_WIN
-    return QString::fromLocal8Bit(bytes); // the ANSI code page
-#else
-    return QString::fromLatin1(bytes);
-#endif
+    QString text;
+    // In pieces that an int can count; a piece never ends inside a double-byte character.
+    constexpr qsizetype pieceSize = 1 << 28;
+    while (!bytes.isEmpty()) {
+        qsizetype size = std::min(bytes.size(), pieceSize);
+        if (size < bytes.size()) {
+            qsizetype lead = 0; // the lead bytes just before the cut, each of which may start a character
+            while (lead < size && IsDBCSLeadByte(BYTE(bytes[size - 1 - lead])))
+                ++lead;
+            size -= lead % 2;
+        }
+        const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(size), nullptr, 0);
+        const qsizetype start = text.size();
+        text.resize(start + length);
+        MultiByteToWideChar(
+            CP_ACP, 0, bytes.data(), int(size), reinterpret_cast<wchar_t*>(text.data() + start), length);
+        bytes = bytes.sliced(size);
+    }
+    return text;
 }
+#else
+QString fromEightBit(QByteArrayView bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+#endif
 
 QString fromUtf8Line(QByteArrayView bytes)
 {
@@ -108,7 +130,8 @@ QByteArray toSystemEncoding(const QString& text)
 
 #ifdef Q_OS_WIN
 // The text in the ANSI code page, or nothing when a character has no place in it. No best fit: "ā" must not
-// quietly become "a".
+// quietly become "a". The bytes must also read back as the text: a converter may drop a character, such as a
+// stray byte-order mark, without calling it lost.
 std::optional<QByteArray> toAnsiExactly(QStringView text)
 {
     if (text.isEmpty())
@@ -121,6 +144,8 @@ std::optional<QByteArray> toAnsiExactly(QStringView text)
         return std::nullopt;
     QByteArray bytes(size, Qt::Uninitialized);
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, bytes.data(), size, nullptr, nullptr);
+    if (fromEightBit(bytes) != text)
+        return std::nullopt;
     return bytes;
 }
 #endif

@@ -10,6 +10,7 @@
 #include "support/faulty_file_system.h"
 #include "support/folder_files.h"
 #include "support/qt_printers.h"
+#include "support/reference_rules.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -38,7 +39,7 @@ protected:
 
     QByteArray pageBytes(const QString& keyword) const
     {
-        return PageTemplate(inputs.page, PageForm::Plain).fileBytes(keyword.toLocal8Bit());
+        return PageTemplate(inputs.page, PageForm::Plain).fileBytes(referencePageBytes(keyword));
     }
 
     // Every outcome as the page's file name when written, or "!" and the reason when skipped.

@@ -62,9 +62,6 @@ private:
     std::mt19937_64 generator_;
 };
 
-// Linux file names hold at most 255 bytes; a page name is the stem, up to five digits and ".html".
-constexpr qsizetype longestFileName = 255;
-
 class HostileWorkingFolder {
 public:
     HostileWorkingFolder()
@@ -206,12 +203,14 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
         if (!outcome.written()) {
             if (referenceStemRefused(keyword))
                 continue;
-            const qsizetype nameBytes = QFile::encodeName(keyword).size() + 5 + 5;
-            if (nameBytes <= longestFileName && !fault.strikes(written))
+            // With a number of up to five digits the name may grow too long, and then count as taken.
+            const bool fitsWithNumber = !referenceStemRefused(keyword + QStringLiteral("10000"));
+            if (fitsWithNumber && !fault.strikes(written))
                 return describe(keyword) + QStringLiteral(" was skipped: ") + outcome.skipReason;
-            if (nameBytes <= longestFileName && outcome.skipReason != fault.reason())
+            if (fitsWithNumber && outcome.skipReason != fault.reason())
                 return describe(keyword) + QStringLiteral(" was skipped on a failing disk: ") + outcome.skipReason;
-            if (!outcome.skipReason.startsWith(u"could not be written"))
+            if (!outcome.skipReason.startsWith(u"its name is taken, and too long")
+                && outcome.skipReason != fault.reason())
                 return describe(keyword) + QStringLiteral(" with a long name was skipped: ") + outcome.skipReason;
             continue;
         }
@@ -230,7 +229,7 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
         newPages.insert(name);
         const TreeEntry entry = insideAfter.value(name);
         if (entry.kind != TreeEntry::Kind::File
-            || entry.bytes != (buildPage(form, page, keyword) + QStringLiteral("\r\n")).toLocal8Bit())
+            || entry.bytes != referencePageBytes(buildPage(form, page, keyword) + QStringLiteral("\r\n")))
             return describe(keyword) + QStringLiteral(": %1 does not hold its page").arg(name);
     }
     if (written != result.pagesWritten)

@@ -7,6 +7,7 @@
 #include "support/fakes.h"
 #include "support/folder_files.h"
 #include "support/qt_printers.h"
+#include "support/wine.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -346,18 +347,26 @@ TEST_F(Window, AHundredThousandKeywordsRunThroughTheWindow)
 {
     // Proves that nothing in the path is quadratic: such a run would take hours, not seconds.
     QByteArray list;
-    for (int i = 0; i < 100000; ++i)
-        list += "keyword " + QByteArray::number(i) + "\r\n";
+    const int count = 100000;
+    const int every = pageEvery();
+    for (int i = 0; i < count; ++i)
+        list += ((count - 1 - i) % every == 0 ? "keyword " : "bad/keyword ") + QByteArray::number(i) + "\r\n";
     writeFile(folder + "/list.txt", list);
     bool dialogUpWithMessage = true;
     messages.onShow = [&] { dialogUpWithMessage = form.findChild<QProgressDialog*>() != nullptr; };
     clickMakePages();
     EXPECT_FALSE(dialogUpWithMessage) << "the progress dialog is gone before the closing message";
-    EXPECT_EQ(listItems().size(), 100000);
+    EXPECT_EQ(listItems().size(), count);
     EXPECT_EQ(find<QLineEdit>("Text5")->text(), "keyword 99999");
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "HTML files created in " + nativePath(folder) + " directory.");
-    EXPECT_EQ(QDir(folder).count() - 2, 100001u);
+    if (every == 1)
+        EXPECT_EQ(messages.shown[0].text, "HTML files created in " + nativePath(folder) + " directory.");
+    else
+        EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("%1 pages written in %2; %3 keywords skipped:")
+                                                          .arg(count / every)
+                                                          .arg(nativePath(folder))
+                                                          .arg(count - count / every)));
+    EXPECT_EQ(QDir(folder).count() - 2, uint(count / every + 1));
 }
 
 TEST(WindowStart, AFolderThatCannotBeMadeStopsTheStartWithAMessage)

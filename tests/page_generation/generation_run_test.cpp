@@ -7,6 +7,7 @@
 #include "support/faulty_file_system.h"
 #include "support/folder_files.h"
 #include "support/qt_printers.h"
+#include "support/wine.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -191,6 +192,17 @@ TEST_F(GenerationRun, ANumberThatMakesADeviceNameCountsAsTaken)
     EXPECT_FALSE(filesIn(folder).contains("COM1.html"));
 }
 
+TEST_F(GenerationRun, ANameTooLongForAFileIsSkippedAndOneTooLongForANumberToo)
+{
+    const QString longest = QString(250, u'x');
+    writeList((longest + "y\r\n" + longest + "\r\n" + longest + "\r\n").toUtf8());
+    const RunResult result = run();
+    EXPECT_EQ(result.outcomes[0].skipReason, "is too long for a file name");
+    EXPECT_TRUE(result.outcomes[1].written());
+    EXPECT_EQ(result.outcomes[2].skipReason, "its name is taken, and too long for a file name once a number is added");
+    EXPECT_EQ(filesIn(folder).keys(), QStringList({ "list.txt", longest + ".html" }));
+}
+
 TEST_F(GenerationRun, TheEmptyKeywordGivesDotHtmlThenTheNumberAlone)
 {
     writeList("\r\n\r\n");
@@ -342,14 +354,16 @@ TEST_F(GenerationRun, ListsLongerThanSixteenBitsAreProcessedWholly)
 {
     QByteArray list;
     const int count = 100000;
+    const int every = pageEvery();
     for (int i = 0; i < count; ++i)
-        list += "k" + QByteArray::number(i) + "\n";
+        list += ((count - 1 - i) % every == 0 ? "k" : "bad/k") + QByteArray::number(i) + "\n";
     writeList(list);
     const RunResult result = run();
-    EXPECT_EQ(result.pagesWritten, count);
+    EXPECT_EQ(result.pagesWritten, count / every);
+    EXPECT_EQ(result.keywordsSkipped(), count - count / every);
     EXPECT_EQ(result.lastStem, "k99999");
-    EXPECT_EQ(QDir(folder).count() - 2, count + 1);
-    EXPECT_EQ(fileBytes(folder + "/k70000.html"), pageBytes("k70000"));
+    EXPECT_EQ(QDir(folder).count() - 2, count / every + 1);
+    EXPECT_EQ(fileBytes(folder + "/k69999.html"), pageBytes("k69999"));
 }
 
 } // namespace

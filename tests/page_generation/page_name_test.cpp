@@ -42,6 +42,18 @@ INSTANTIATE_TEST_SUITE_P(Table, PageStem,
         StemCase { u"CON ", false }, StemCase { u"CON  .txt", false }, StemCase { u"aux.", false },
         StemCase { u"Com1.page", false }));
 
+TEST(PageStem, ANameHoldsAtMost255UnitsAndBytes)
+{
+    // stem + ".html": 255 UTF-16 units on Windows, 255 bytes (as UTF-8) on Linux and under Wine.
+    EXPECT_TRUE(fitsInAFileName(QString(250, u'a')));
+    EXPECT_FALSE(fitsInAFileName(QString(251, u'a')));
+    EXPECT_TRUE(fitsInAFileName(QString(125, QChar(0xE9)))); // 250 bytes
+    EXPECT_FALSE(fitsInAFileName(QString(126, QChar(0xE9))));
+    EXPECT_TRUE(fitsInAFileName(QString(83, QChar(0x65E5)))); // 249 bytes
+    EXPECT_FALSE(fitsInAFileName(QString(84, QChar(0x65E5))));
+    EXPECT_EQ(pageStemProblem(QString(200000000, u'a')), "is too long for a file name");
+}
+
 TEST(PageStem, NulInsideTheStemIsSeen)
 {
     EXPECT_FALSE(pageStemProblem(QStringView(u"a\0b", 3)).isEmpty());

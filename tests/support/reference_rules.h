@@ -28,7 +28,8 @@ inline QStringList referenceKeywordLines(QByteArray bytes)
         text = QStringDecoder(QStringConverter::Utf8, keepMarks)(bytes);
     else
 #ifdef Q_OS_WIN
-        text = QString::fromLocal8Bit(bytes);
+        // Qt's Windows decoder drops a NUL that ends its input: a last byte of its own keeps it.
+        text = QString::fromLocal8Bit(bytes + 'x').chopped(1);
 #else
         text = QString::fromLatin1(bytes);
 #endif
@@ -65,11 +66,35 @@ inline bool referenceDeviceName(const QString& stem)
     return port.match(upper).hasMatch();
 }
 
-// Refused by some system or leading out of the folder.
+// Refused by some system or leading out of the folder. Names hold at most 255 bytes on Linux (and under Wine,
+// which keeps them in UTF-8 there) and 255 UTF-16 units on Windows.
 inline bool referenceStemRefused(const QString& stem)
 {
+    const QString name = stem + QStringLiteral(".html");
+    if (name.toUtf8().size() > 255 || name.size() > 255)
+        return true;
     for (const QChar c : stem)
         if (referenceRefusedCharacter(c.unicode()))
             return true;
     return referenceDeviceName(stem);
+}
+
+// A page's bytes: its text in the system's 8-bit encoding, where a character that the encoding cannot hold
+// stands as an HTML character reference.
+inline QByteArray referencePageBytes(const QString& text)
+{
+#ifdef Q_OS_WIN
+    QByteArray bytes;
+    for (const char32_t c : text.toUcs4()) {
+        const QString character = QStringView(QChar::fromUcs4(c)).toString(); // fromUcs4 would drop U+FEFF
+        const QByteArray encoded = character.toLocal8Bit() + 'x'; // see referenceKeywordLines for the 'x'
+        if (QString::fromLocal8Bit(encoded).chopped(1) == character)
+            bytes += encoded.chopped(1);
+        else
+            bytes += "&#" + QByteArray::number(c) + ';';
+    }
+    return bytes;
+#else
+    return text.toUtf8();
+#endif
 }
