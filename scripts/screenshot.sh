@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Takes a picture of the real program's window on a virtual display, with a keyword list and the fields as a
+# user would leave them after a run: for the README.
+#   scripts/screenshot.sh linux OUT.png     the Linux program of build/ (./dev start builds it)
+#   scripts/screenshot.sh windows OUT.png   the Windows program of build-windows/ under Wine (./dev windows)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind=${1:?usage: scripts/screenshot.sh linux|windows OUT.png}
+out=$(realpath -m "${2:?usage: scripts/screenshot.sh linux|windows OUT.png}")
+
+for p in xvfb xauth xdotool x11-apps netpbm; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ -n "${missing[*]:-}" ]; then
+  sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+case "$kind" in
+  linux)
+    export HOME=$scratch/home
+    mkdir -p "$HOME/ISP"
+    isp=$HOME/ISP
+    program=(env QT_QPA_PLATFORM=xcb ./build/src/keyword-pages)
+    ;;
+  windows)
+    export KWPAGES_WINEPREFIX=$scratch/wine
+    isp=$KWPAGES_WINEPREFIX/drive_c/ISP
+    program=(scripts/windows/wine-run build-windows/bin/keyword-pages.exe)
+    ;;
+  *) echo "unknown kind $kind" >&2; exit 2 ;;
+esac
+
+cat >"$scratch/take.sh" <<TAKE
+set -euo pipefail
+"\${@}" &
+window=\$(timeout 120 xdotool search --sync --onlyvisible --name 'for instructions' | head -n 1)
+sleep 2
+printf 'garden shears\r\nhedge trimmer\r\nlawn mower\r\n' >"$isp/list.txt"
+xdotool windowactivate --sync "\$window" 2>/dev/null || xdotool windowfocus --sync "\$window"
+xdotool type --delay 20 'Garden tools'
+# Tab to "Make HTML web pages" and press it, then close the closing message.
+xdotool key Tab Tab Tab space
+box=\$(timeout 30 xdotool search --sync --onlyvisible --name '^Keyword Pages\$' | head -n 1)
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
+  sleep 1
+  xdotool windowactivate --sync "\$box" 2>/dev/null || xdotool windowfocus --sync "\$box" 2>/dev/null || true
+  xdotool key Return
+  xdotool search --onlyvisible --name '^Keyword Pages\$' >/dev/null || break
+done
+sleep 2
+xwd -silent -id "\$window" | xwdtopnm 2>/dev/null | pnmtopng >"$out"
+kill %1 2>/dev/null || true
+TAKE
+xvfb-run -a -s '-screen 0 1024x768x24' bash "$scratch/take.sh" "${program[@]}"
+[ "$kind" = windows ] && /usr/lib/wine/wineserver -k 2>/dev/null || true
+echo "wrote $out"
