@@ -24,7 +24,8 @@ src=$(ls -d "$work"/qtbase-everywhere-src-*)
 #  - qwindowswindow.cpp uses QOpenGLStaticContext under QT_CONFIG(dynamicgl) alone, which stays on;
 #  - qwindowsintegration.cpp uses QWindowsDirectWriteFontDatabase, which Gui builds only with direct2d.
 windows=$src/src/plugins/platforms/windows
-sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' "$windows/qwindowswindow.cpp"
+sed -i '/^static inline bool isSoftwareGl()/,/^}/ s/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
+  "$windows/qwindowswindow.cpp"
 sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' "$windows/qwindowsintegration.cpp"
 grep -q 'QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)' "$windows/qwindowswindow.cpp"
 grep -q 'QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)' "$windows/qwindowsintegration.cpp"
