@@ -136,6 +136,12 @@ expected_page() {
 }
 
 # --- The installer.
+# The program's icon on the installer and the uninstaller: NSIS stores the .ico's images as they are.
+hex() { od -An -v -t x1 "$@" | tr -d ' \n'; }
+ico=$root/packaging/windows/keyword-pages.ico
+first_image=$(hex -j "$(od -An -t u4 -j 18 -N 4 "$ico")" -N "$(od -An -t u4 -j 14 -N 4 "$ico")" "$ico")
+has_icon() { head -c 4000000 "$1" | hex | grep -qF "$first_image"; }
+has_icon "$installer" || fail "the installer does not show the program's icon"
 machine=$(od -An -t x2 -j "$(($(od -An -t u4 -j 60 -N 4 "$installer") + 4))" -N 2 "$installer" | tr -d ' ')
 [ "$machine" = 8664 ] || fail "the installer is not an x86-64 program (machine $machine)"
 
@@ -151,6 +157,7 @@ if [ ! -f "$install_dir/keyword-pages.exe" ]; then
 fi
 [ "$(file_list "$install_dir")" = "$(sorted "${program_files[@]}" Uninstall.exe)" ] ||
   fail "the install folder holds: $(file_list "$install_dir" | tr '\n' ' ')"
+has_icon "$install_dir/Uninstall.exe" || fail "the uninstaller does not show the program's icon"
 grep -aqF 'C:\Program Files\Keyword Pages\keyword-pages.exe' "$start_menu/Keyword Pages.lnk" ||
   fail "no Start-menu entry that starts the installed program"
 entry=$("$wine_run" reg query "$uninstall_key" 2>/dev/null | tr -d '\r')
@@ -228,10 +235,17 @@ else
   close_program
 fi
 
-# --- Uninstall: what was installed goes, the user's pages and list stay byte for byte.
+# --- Installing over an install (as a newer version would) and uninstalling: what was installed goes, the
+# user's pages and list stay byte for byte.
 wait_for_wine
-isp_sums() { (cd "$isp" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum); }
+isp_sums() { (cd "$isp" 2>/dev/null && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum); }
 before=$(isp_sums)
+"$wine_run" "$installer" /S
+status=$?
+wait_for_wine
+[ "$status" -eq 0 ] || fail "the silent install over an install exited with $status"
+[ "$(file_list "$install_dir")" = "$(sorted "${program_files[@]}" Uninstall.exe)" ] ||
+  fail "after installing over an install the folder holds: $(file_list "$install_dir" | tr '\n' ' ')"
 "$wine_run" 'C:\Program Files\Keyword Pages\Uninstall.exe' /S
 status=$?
 # The uninstaller runs on from a copy of itself, so the command returns before it is done.
