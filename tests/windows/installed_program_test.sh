@@ -61,7 +61,7 @@ wait_until_gone() {
     sleep 0.2
   done
 }
-wait_for_wine() { timeout "${1:-120}" /usr/lib/wine/wineserver -w; }
+wait_for_wine() { timeout 120 /usr/lib/wine/wineserver -w; }
 file_list() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
 sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
 
@@ -73,20 +73,17 @@ start_program() {
   window=$(wait_for_window "$main_title" 60)
   [ -n "$window" ]
 }
+# Closes the window with Alt+F4 and waits for what wine-run started to end: the program, or "start", which
+# returns at once. Wine sends Alt+F4 to the active window; after Notepad or a message box that may be no
+# window at all until a click on the bare form activates it again.
 close_program() {
   if [ -n "$window" ]; then
-    local attempt
-    for attempt in 1 2 3; do
-      # Wine sends Alt+F4 to the active window; after Notepad or a message box that may be no window at all
-      # until a click on the bare form activates it again.
+    for _ in 1 2 3; do
       xdotool mousemove --window "$window" 600 10 click 1
       timeout 10 xdotool windowfocus --sync "$window" key alt+F4
       wait_until_gone "$main_title" 10 && break
     done
     xdotool search --onlyvisible --name "$main_title" >/dev/null && fail "the window did not close on Alt+F4"
-  fi
-  # What wine-run started: the program, or "start", which returns at once.
-  if [ -n "$window" ]; then
     local deadline=$((SECONDS + 30))
     while kill -0 "$program_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
     kill -0 "$program_pid" 2>/dev/null && fail "the program did not end when its window closed"
@@ -103,8 +100,8 @@ click_write_keywords() { xdotool mousemove --window "$window" 88 420 click 1; }
 box_text() {
   xsel --clipboard --clear
   timeout 10 xdotool windowfocus --sync "$1" key ctrl+c
-  local text= i
-  for i in $(seq 50); do
+  local text=""
+  for _ in $(seq 50); do
     text=$(timeout 5 xsel --clipboard --output 2>/dev/null | tr -d '\r')
     [ -n "$text" ] && break
     sleep 0.2
