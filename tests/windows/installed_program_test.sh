@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Windows installer into a fresh Wine prefix and uses the program as a person would:
+#  - the installer is a 64-bit program with the program's icon, as is its uninstaller;
 #  - "installer /S" puts the program, its DLLs and plugins, a Start-menu entry and an uninstall entry in place;
 #  - the program, started from the Start menu, shows its window and prepares C:\ISP\list.txt;
 #  - lists saved as UTF-8, UTF-16 LE and ANSI make the same pages, byte for byte, and the closing message;
 #  - "write keywords" gives its instruction, then Notepad opens the list;
-#  - "Uninstall.exe /S" removes what was installed and leaves every byte of C:\ISP as it was;
+#  - installing again over the install, then "Uninstall.exe /S", removes what was installed and leaves every
+#    byte of C:\ISP as it was;
 #  - the zip, unpacked into a folder with a blank in its name, runs from there.
 # Usage: installed_program_test.sh INSTALLER ZIP   (run inside xvfb-run -a)
 set -u
