@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Windows installer into a fresh Wine prefix and uses the program as a person would:
-#  - the installer is a 64-bit program with the program's icon, as is its uninstaller;
+#  - the installer is a 64-bit program; it and its uninstaller show the program's icon;
 #  - "installer /S" puts the program, its DLLs and plugins, a Start-menu entry and an uninstall entry in place;
 #  - the program, started from the Start menu, shows its window and prepares C:\ISP\list.txt;
 #  - lists saved as UTF-8, UTF-16 LE and ANSI make the same pages, byte for byte, and the closing message;
