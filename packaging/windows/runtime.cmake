@@ -36,3 +36,21 @@ add_custom_target(windows_runtime ALL
 install(FILES ${kwpages_program_dlls} DESTINATION .)
 install(FILES ${kwpages_program_platforms} DESTINATION platforms)
 install(FILES ${kwpages_program_styles} DESTINATION styles)
+
+# CPack installs stripped (CPACK_STRIP_FILES), but CMake strips only what it built itself. Debug sections are
+# more than half of these DLLs (the folder shrinks from 58 MB to 25 MB), so they are stripped here alike.
+set(kwpages_installed_dlls
+  $<TARGET_FILE_NAME:Qt6::Core> $<TARGET_FILE_NAME:Qt6::Gui> $<TARGET_FILE_NAME:Qt6::Widgets>
+  platforms/$<TARGET_FILE_NAME:Qt6::QWindowsIntegrationPlugin>
+  styles/$<TARGET_FILE_NAME:Qt6::QWindowsVistaStylePlugin>)
+foreach(dll IN LISTS KWPAGES_COMPILER_DLLS)
+  get_filename_component(name "${dll}" NAME)
+  list(APPEND kwpages_installed_dlls ${name})
+endforeach()
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(dll ${kwpages_installed_dlls})
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${dll}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")

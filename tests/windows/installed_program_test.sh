@@ -1,0 +1,276 @@
+#!/usr/bin/env bash
+# Installs the Windows installer into a fresh Wine prefix and uses the program as a person would:
+#  - the installer is a 64-bit program; it and its uninstaller show the program's icon;
+#  - "installer /S" puts the program, its DLLs and plugins, a Start-menu entry and an uninstall entry in place;
+#  - the program, started from the Start menu, shows its window and prepares C:\ISP\list.txt;
+#  - lists saved as UTF-8, UTF-16 LE and ANSI make the same pages, byte for byte, and the closing message;
+#  - "write keywords" gives its instruction, then Notepad opens the list;
+#  - installing again over the install, then "Uninstall.exe /S", removes what was installed and leaves every
+#    byte of C:\ISP as it was;
+#  - the zip, unpacked into a folder with a blank in its name, runs from there.
+# Usage: installed_program_test.sh INSTALLER ZIP   (run inside xvfb-run -a)
+set -u
+installer=$(realpath "$1")
+zip=$(realpath "$2")
+root=$(cd "$(dirname "$0")/../.." && pwd)
+wine_run=$root/scripts/windows/wine-run
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Never wine32: these machines run no 32-bit code, and an installed wine32 breaks the wine command.
+packages=(wine wine64 xdotool xsel unzip fonts-liberation)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+    { echo "FAIL: could not install ${missing[*]}"; exit 1; }
+fi
+
+scratch=$(mktemp -d)
+export KWPAGES_WINEPREFIX=$scratch/prefix WINEPREFIX=$scratch/prefix
+cleanup() {
+  /usr/lib/wine/wineserver -k 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+# The programs run with a working folder of no importance to them.
+cd "$scratch" || exit 1
+
+drive_c=$WINEPREFIX/drive_c
+isp=$drive_c/ISP
+install_dir="$drive_c/Program Files/Keyword Pages"
+start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Keyword Pages"
+shortcut='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Keyword Pages\Keyword Pages.lnk'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Keyword Pages'
+main_title='for instructions'
+box_title='^Keyword Pages$'
+version=$(basename "$installer" | sed -n 's/^keyword-pages-\(.*\)-win64\.exe$/\1/p')
+# What the program needs beside it, and nothing else: no test DLL, no other platform, no test or benchmark program.
+program_files=(Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll keyword-pages.exe libgcc_s_seh-1.dll libstdc++-6.dll
+  libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll)
+
+# Every wait is bounded: a missing window fails its check instead of hanging the run.
+wait_for_window() { timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+wait_until_gone() {
+  local deadline=$((SECONDS + $2))
+  while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+wait_for_wine() { timeout 120 /usr/lib/wine/wineserver -w; }
+file_list() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
+sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
+
+program_pid=
+window=
+start_program() {
+  "$wine_run" "$@" >/dev/null 2>&1 &
+  program_pid=$!
+  window=$(wait_for_window "$main_title" 60)
+  [ -n "$window" ]
+}
+# Closes the window with Alt+F4 and waits for what wine-run started to end: the program, or "start", which
+# returns at once. Wine sends Alt+F4 to the active window; after Notepad or a message box that may be no
+# window at all until a click on the bare form activates it again.
+close_program() {
+  if [ -n "$window" ]; then
+    for _ in 1 2 3; do
+      xdotool mousemove --window "$window" 600 10 click 1
+      timeout 10 xdotool windowfocus --sync "$window" key alt+F4
+      wait_until_gone "$main_title" 10 && break
+    done
+    xdotool search --onlyvisible --name "$main_title" >/dev/null && fail "the window did not close on Alt+F4"
+    local deadline=$((SECONDS + 30))
+    while kill -0 "$program_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+    kill -0 "$program_pid" 2>/dev/null && fail "the program did not end when its window closed"
+  fi
+  kill "$program_pid" 2>/dev/null
+  wait "$program_pid" 2>/dev/null
+  window=
+}
+# Client coordinates at 96 dpi; without a window manager the window has no frame, so they are the X window's.
+click_make_pages() { xdotool mousemove --window "$window" 428 416 click 1; }
+click_write_keywords() { xdotool mousemove --window "$window" 88 420 click 1; }
+
+# A Windows message box copies its title, text and buttons on Ctrl+C; Wine hands them to the X clipboard.
+box_text() {
+  xsel --clipboard --clear
+  timeout 10 xdotool windowfocus --sync "$1" key ctrl+c
+  local text=""
+  for _ in $(seq 50); do
+    text=$(timeout 5 xsel --clipboard --output 2>/dev/null | tr -d '\r')
+    [ -n "$text" ] && break
+    sleep 0.2
+  done
+  printf '%s\n' "$text"
+}
+# Waits for the message box, checks that it says $1, and closes it with Return.
+answer_box() {
+  local box text
+  box=$(wait_for_window "$box_title" 30)
+  if [ -z "$box" ]; then
+    fail "no message box saying: $1"
+    return
+  fi
+  text=$(box_text "$box")
+  grep -Fxq -- "$1" <<<"$text" || fail "the message box says '$text', not '$1'"
+  timeout 10 xdotool windowfocus --sync "$box" key Return
+  wait_until_gone "$box_title" 20 || fail "the message box saying '$1' did not close on Return"
+}
+
+# A page for keyword $1 (as the page's bytes hold it) with the window's fields as they are at start.
+expected_page() {
+  printf '<html>\r\n<head>\r\n<title>http://www.kwpages.test</title>\r\n'
+  printf '<META name="Description" content="">\r\n<META name="keywords" content="%s">\r\n\r\n' "$1"
+  printf '</head>\r\n<BODY>\r\n\r\n<H1>%s</H1\r\n><a href="http://www.kwpages.test">please click here or ' "$1"
+  printf 'whatever....</a>\r\n<H1>hi there, welcome to our web site or whatever....</H1>\r\n</body>\r\n</html>\r\n\r\n'
+  printf '<a href="http://www.kwpages.test"><img src="http://www.kwpages.test/plimbex.JPG" width="300" height="200" '
+  printf 'border="0"></a> \r\n'
+}
+
+# --- The installer.
+# The program's icon on the installer and the uninstaller: NSIS stores the .ico's images as they are.
+hex() { od -An -v -t x1 "$@" | tr -d ' \n'; }
+ico=$root/packaging/windows/keyword-pages.ico
+first_image=$(hex -j "$(od -An -t u4 -j 18 -N 4 "$ico")" -N "$(od -An -t u4 -j 14 -N 4 "$ico")" "$ico")
+has_icon() { head -c 4000000 "$1" | hex | grep -qF "$first_image"; }
+has_icon "$installer" || fail "the installer does not show the program's icon"
+machine=$(od -An -t x2 -j "$(($(od -An -t u4 -j 60 -N 4 "$installer") + 4))" -N 2 "$installer" | tr -d ' ')
+[ "$machine" = 8664 ] || fail "the installer is not an x86-64 program (machine $machine)"
+
+# A fresh prefix has no .txt association, so that Notepad would not open the list; a real Windows has it.
+"$wine_run" reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1 || fail "could not set up the Wine prefix"
+"$wine_run" "$installer" /S
+status=$?
+wait_for_wine
+[ "$status" -eq 0 ] || fail "the silent install exited with $status"
+if [ ! -f "$install_dir/keyword-pages.exe" ]; then
+  fail "nothing installed in C:\\Program Files\\Keyword Pages; the other checks need it"
+  exit "$failures"
+fi
+[ "$(file_list "$install_dir")" = "$(sorted "${program_files[@]}" Uninstall.exe)" ] ||
+  fail "the install folder holds: $(file_list "$install_dir" | tr '\n' ' ')"
+has_icon "$install_dir/Uninstall.exe" || fail "the uninstaller does not show the program's icon"
+grep -aqF 'C:\Program Files\Keyword Pages\keyword-pages.exe' "$start_menu/Keyword Pages.lnk" ||
+  fail "no Start-menu entry that starts the installed program"
+entry=$("$wine_run" reg query "$uninstall_key" 2>/dev/null | tr -d '\r')
+for value in "DisplayName    REG_SZ    Keyword Pages" "DisplayVersion    REG_SZ    $version" \
+  "Publisher    REG_SZ    Keyword Pages" "DisplayIcon    REG_SZ    C:\\Program Files\\Keyword Pages\\keyword-pages.exe" \
+  "UninstallString    REG_SZ    \"C:\\Program Files\\Keyword Pages\\Uninstall.exe\""; do
+  grep -Fxq -- "    $value" <<<"$entry" || fail "the uninstall entry lacks: $value"
+done
+
+# --- First start, from the Start menu: the window and the new list.
+if start_program start "$shortcut"; then
+  printf 'http://www.kwpages.test\r\n' | cmp -s - "$isp/list.txt" ||
+    fail "list.txt of a first start does not hold the promotion URL and CR LF"
+  close_program
+else
+  fail "the program started from the Start menu showed no window"
+  close_program
+fi
+
+# --- Pages from lists in each encoding an editor may save; the window is new for each, as its fields change
+# after a run. Keywords as the list holds them, separated by "|"; pages are written in code page 1252.
+declare -A in_page=([café]=$'caf\xe9' [日本]='&#26085;&#26412;')
+list_cases=(
+  "utf-8:café|utf8 words|日本"
+  "utf-16le:café|utf16 words|日本"
+  "cp1252:café|ansi words"
+)
+for case in "${list_cases[@]}"; do
+  encoding=${case%%:*}
+  IFS='|' read -r -a keywords <<<"${case#*:}"
+  text=$(printf '%s\r\n' "${keywords[@]}"; printf x)
+  text=${text%x}
+  case $encoding in
+    utf-8) printf '%s' "$text" ;;
+    utf-16le) printf '\xff\xfe'; printf '%s' "$text" | iconv -f UTF-8 -t UTF-16LE ;;
+    cp1252) printf '%s' "$text" | iconv -f UTF-8 -t CP1252 ;;
+  esac >"$isp/list.txt"
+  cp "$isp/list.txt" "$scratch/list.saved"
+  rm -f "$isp"/*.html
+
+  if ! start_program 'C:\Program Files\Keyword Pages\keyword-pages.exe'; then
+    fail "$encoding: no window"
+    close_program
+    continue
+  fi
+  click_make_pages
+  answer_box 'HTML files created in C:\ISP directory.'
+  close_program
+
+  pages=()
+  for keyword in "${keywords[@]}"; do
+    pages+=("$keyword.html")
+    expected_page "${in_page[$keyword]-$keyword}" | cmp -s - "$isp/$keyword.html" ||
+      fail "$encoding: $keyword.html does not hold the expected page"
+  done
+  [ "$(file_list "$isp")" = "$(sorted list.txt "${pages[@]}")" ] ||
+    fail "$encoding: C:\\ISP holds: $(file_list "$isp" | tr '\n' ' ')"
+  cmp -s "$scratch/list.saved" "$isp/list.txt" || fail "$encoding: the run changed list.txt"
+done
+
+# --- "write keywords": the instruction, then the list in Notepad.
+if start_program 'C:\Program Files\Keyword Pages\keyword-pages.exe'; then
+  click_write_keywords
+  answer_box 'Write all your keywords one word or phrase per line'
+  notepad=$(wait_for_window 'list\.txt' 30)
+  if [ -n "$notepad" ]; then
+    timeout 10 xdotool windowfocus --sync "$notepad" key alt+F4
+    wait_until_gone 'list\.txt' 20 || fail "Notepad did not close"
+  else
+    fail "no editor window showing list.txt"
+  fi
+  close_program
+else
+  fail "write keywords: no window"
+  close_program
+fi
+
+# --- Installing over an install (as a newer version would) and uninstalling: what was installed goes, the
+# user's pages and list stay byte for byte.
+wait_for_wine
+isp_sums() { (cd "$isp" 2>/dev/null && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum); }
+before=$(isp_sums)
+"$wine_run" "$installer" /S
+status=$?
+wait_for_wine
+[ "$status" -eq 0 ] || fail "the silent install over an install exited with $status"
+[ "$(file_list "$install_dir")" = "$(sorted "${program_files[@]}" Uninstall.exe)" ] ||
+  fail "after installing over an install the folder holds: $(file_list "$install_dir" | tr '\n' ' ')"
+"$wine_run" 'C:\Program Files\Keyword Pages\Uninstall.exe' /S
+status=$?
+# The uninstaller runs on from a copy of itself, so the command returns before it is done.
+wait_for_wine
+[ "$status" -eq 0 ] || fail "the silent uninstall exited with $status"
+[ ! -e "$install_dir" ] || fail "the install folder is still there: $(file_list "$install_dir" | tr '\n' ' ')"
+[ ! -e "$start_menu" ] || fail "the Start-menu folder is still there"
+"$wine_run" reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstall entry is still there"
+[ -n "$before" ] && [ "$before" = "$(isp_sums)" ] || fail "uninstalling changed C:\\ISP"
+
+# --- The zip, wherever it is unpacked.
+portable="$scratch/portable copy"
+unzip -q "$zip" -d "$portable" || fail "the zip did not unpack"
+program=$(find "$portable" -name keyword-pages.exe | head -n 1)
+if [ -z "$program" ]; then
+  fail "the zip holds no keyword-pages.exe"
+else
+  [ "$(file_list "$(dirname "$program")")" = "$(sorted "${program_files[@]}")" ] ||
+    fail "the zip's program folder holds: $(file_list "$(dirname "$program")" | tr '\n' ' ')"
+  start_program "$program" || fail "the program from the zip showed no window"
+  close_program
+fi
+
+if [ "$failures" -eq 0 ]; then
+  echo "installed program: all cases passed in ${SECONDS} s"
+else
+  echo "installed program: $failures failures in ${SECONDS} s"
+fi
+exit "$failures"
