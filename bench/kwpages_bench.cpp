@@ -44,7 +44,7 @@ public:
 
 class NoOpener : public DocumentOpener {
 public:
-    bool open(const QString&) override { return true; }
+    void open(const QString&, Failed) override { }
 };
 
 // N unique keywords of 10 to 40 characters, the same every time.

@@ -22,7 +22,12 @@ int main(int argc, char* argv[])
     DefaultRandomSource random;
     QtMessageBoxes messages;
     DesktopDocumentOpener opener;
-    Form1 window({ fileSystem, random, messages, opener }, defaultWorkingFolder());
+    const WorkingFolderLocation location = defaultWorkingFolder();
+    if (!location.problem.isEmpty()) {
+        messages.show({ MessageIcon::Critical, location.problem });
+        return 1;
+    }
+    Form1 window({ fileSystem, random, messages, opener }, location.folder);
     messages.setWindow(&window);
     if (!window.load())
         return 1;

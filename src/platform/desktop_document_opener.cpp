@@ -1,10 +1,74 @@
 #include "platform/desktop_document_opener.h"
 
+#ifdef Q_OS_WIN
 #include <QDesktopServices>
 #include <QUrl>
+#else
+#include <QElapsedTimer>
+#include <QProcess>
 
-bool DesktopDocumentOpener::open(const QString& path)
+#endif
+
+#ifdef Q_OS_WIN
+
+void DesktopDocumentOpener::open(const QString& path, Failed failed)
 {
-    // A file URL: the path is a document to open, never a command line.
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // A file URL: the path is a document to open, never a command line. The shell answers at once.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        failed(QStringLiteral("Windows has no application for it"));
 }
+
+#else
+
+namespace {
+
+// xdg-open fails at once when it fails; an exit later is the editor's own, which it may wait for.
+constexpr qint64 answerWithinMs = 15000;
+
+QString xdgOpenFailure(int status)
+{
+    switch (status) {
+    case 2:
+        return QStringLiteral("xdg-open did not find the file");
+    case 3:
+        return QStringLiteral("xdg-open is missing a tool it needs");
+    case 4:
+        return QStringLiteral("xdg-open found no application that could open it");
+    default:
+        return QStringLiteral("xdg-open failed with status %1").arg(status);
+    }
+}
+
+} // namespace
+
+void DesktopDocumentOpener::open(const QString& path, Failed failed)
+{
+    // The path is one argument of xdg-open, never part of a command line. QProcess rather than Qt's own
+    // opener, which starts xdg-open detached and so never learns that it failed.
+    auto* process = new QProcess;
+    process->setProgram(QStringLiteral("xdg-open"));
+    process->setArguments({ path });
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QElapsedTimer started;
+    started.start();
+    QObject::connect(
+        process, &QProcess::finished, process, [process, failed, started](int status, QProcess::ExitStatus exit) {
+            if (started.elapsed() < answerWithinMs) {
+                if (exit != QProcess::NormalExit)
+                    failed(QStringLiteral("xdg-open ended abnormally"));
+                else if (status != 0)
+                    failed(xdgOpenFailure(status));
+            }
+            process->deleteLater();
+        });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        failed(QStringLiteral("xdg-open, which opens documents on this desktop, could not be started"));
+        process->deleteLater();
+    });
+    // Still running when the program ends, it is left alone: it may be holding the editor.
+    process->start();
+}
+
+#endif

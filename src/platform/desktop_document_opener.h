@@ -2,8 +2,9 @@
 
 #include "platform/document_opener.h"
 
-// Opens a document with the desktop's default application for its type.
+// Opens a document with the desktop's default application for its type: through the shell on Windows, with
+// xdg-open elsewhere.
 class DesktopDocumentOpener : public DocumentOpener {
 public:
-    bool open(const QString& path) override;
+    void open(const QString& path, Failed failed) override;
 };

@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/path_kind.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +17,8 @@ bool LocalFileSystem::CreateFolder(const QString& path, QString& error)
     if (QDir().mkdir(path) || FolderExists(path))
         return true;
     const QFileInfo info(path);
-    if (info.exists())
-        error = QStringLiteral("a file of that name is in the way");
+    if (info.exists() || info.isSymLink())
+        error = pathKindText(pathKind(path)) + QStringLiteral(" of that name is in the way");
     else if (!QFileInfo(info.absolutePath()).isDir())
         error = QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(info.absolutePath()));
     else

@@ -1,13 +1,30 @@
 #include "platform/working_folder_location.h"
 
 #include <QDir>
+#include <QFileInfo>
 
-QString defaultWorkingFolder()
+WorkingFolderLocation workingFolderInHome(const QString& home)
+{
+    // Without a home folder Qt would answer "/", and the pages would go into /ISP: refuse instead.
+    const QString cannotStart = QStringLiteral("\n\nKeyword Pages keeps its pages and its keyword list in the "
+                                               "folder ISP of your home folder, and cannot start without it.");
+    if (home.isEmpty())
+        return { {}, QStringLiteral("There is no home folder: HOME is not set.") + cannotStart };
+    const QFileInfo info(home);
+    if (!info.isDir()) {
+        const QString what
+            = info.exists() || info.isSymLink() ? QStringLiteral("is not a folder") : QStringLiteral("does not exist");
+        return { {}, QStringLiteral("The home folder %1 %2.").arg(nativePath(home), what) + cannotStart };
+    }
+    return { QDir(QDir::cleanPath(QDir::fromNativeSeparators(home))).filePath(QStringLiteral("ISP")), {} };
+}
+
+WorkingFolderLocation defaultWorkingFolder()
 {
 #ifdef Q_OS_WIN
-    return QStringLiteral("C:/ISP");
+    return { QStringLiteral("C:/ISP"), {} };
 #else
-    return QDir::homePath() + QStringLiteral("/ISP");
+    return workingFolderInHome(qEnvironmentVariable("HOME"));
 #endif
 }
 

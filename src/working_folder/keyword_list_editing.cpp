@@ -21,9 +21,10 @@ void editKeywordList(const QString& folder, FileSystem& fileSystem, MessageBoxes
             return;
         }
     }
-    if (!opener.open(listPath))
+    opener.open(listPath, [&messages, listPath](const QString& reason) {
         messages.show({ MessageIcon::Exclamation,
-            QStringLiteral("The desktop found no application to open the keyword list. Open %1 with a "
-                           "text editor, write one keyword per line and save it.")
-                .arg(nativePath(listPath)) });
+            QStringLiteral("The desktop could not open the keyword list: %1. Open %2 with a text editor, write "
+                           "one keyword per line and save it.")
+                .arg(reason, nativePath(listPath)) });
+    });
 }

@@ -3,6 +3,7 @@
 #include "page_generation/keyword_list.h"
 #include "page_generation/product.h"
 #include "platform/file_system.h"
+#include "platform/path_kind.h"
 #include "platform/text_file.h"
 #include "platform/working_folder_location.h"
 
@@ -32,8 +33,8 @@ QString prepareWorkingFolder(FileSystem& fileSystem, const QString& folder)
     case FileSystem::NewFileResult::AlreadyExists:
         if (fileSystem.FileExists(listPath))
             return {};
-        return cannotStart(
-            QStringLiteral("The keyword list"), listPath, QStringLiteral("a folder of that name is in the way"));
+        return cannotStart(QStringLiteral("The keyword list"), listPath,
+            pathKindText(pathKind(listPath)) + QStringLiteral(" of that name is in the way"));
     case FileSystem::NewFileResult::Failed:
         break;
     }

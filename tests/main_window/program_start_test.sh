@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program under a virtual X display, as a user would:
 #  - with a fresh home folder it shows its window and prepares ~/ISP/list.txt;
-#  - with a home folder it cannot write in it shows one critical message, no window, and exits non-zero.
+#  - with no home folder, or one it cannot write in, it shows one critical message, no window, and exits
+#    non-zero.
 # Usage: program_start_test.sh PROGRAM   (run inside xvfb-run)
 set -u
 program=$1
@@ -14,7 +15,11 @@ trap 'rm -rf "$scratch"' EXIT
 # A window titled exactly "Keyword Pages" is the message box; the main window's caption is longer.
 start_and_expect_refusal() {
   local home=$1
-  HOME=$home "$program" &
+  if [ "$home" = unset ]; then
+    env -u HOME "$program" &
+  else
+    HOME=$home "$program" &
+  fi
   local pid=$!
   local box
   box=$(timeout 20 xdotool search --sync --name '^Keyword Pages$' | head -n 1)
@@ -28,7 +33,7 @@ start_and_expect_refusal() {
   wait "$pid"
   local status=$?
   [ "$status" -ne 0 ] || fail "exit status 0 for home $home"
-  [ ! -e "$home/ISP" ] || fail "something was made in $home"
+  [ "$home" = unset ] || [ -z "$home" ] || [ ! -e "$home/ISP" ] || fail "something was made in $home"
 }
 
 # A fresh home: the window comes up and the list holds the promotion URL.
@@ -42,6 +47,10 @@ printf 'http://www.kwpages.test\r\n' | cmp -s - "$scratch/fresh/ISP/list.txt" ||
 kill "$pid"
 wait "$pid" 2>/dev/null
 
+# No home folder: without one the pages would go into /ISP.
+start_and_expect_refusal unset
+start_and_expect_refusal ""
+[ ! -e /ISP ] || fail "/ISP exists after a start without a home folder"
 start_and_expect_refusal "$scratch/missing/home"
 touch "$scratch/home-is-a-file"
 start_and_expect_refusal "$scratch/home-is-a-file"

@@ -43,13 +43,14 @@ public:
 
 class RecordingOpener : public DocumentOpener {
 public:
-    bool open(const QString& path) override
+    void open(const QString& path, Failed failed) override
     {
         opened.append(path);
-        return succeeds;
+        if (!failure.isEmpty())
+            failed(failure);
     }
     QStringList opened;
-    bool succeeds = true;
+    QString failure; // the desktop's answer; empty: opened
 };
 
 #include "page_generation/generation_run.h"

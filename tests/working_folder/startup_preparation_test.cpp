@@ -9,6 +9,12 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +68,36 @@ TEST_F(WorkingFolder, AFolderThatCannotBeMadeIsExplained)
                     .startsWith("The keyword list " + nativePath(list) + " could not be created"));
 }
 
+#ifdef Q_OS_UNIX
+// What stands where the list or the folder should be is named, not taken for a folder.
+TEST_F(WorkingFolder, WhatIsInTheWayIsNamed)
+{
+    QDir(root.path()).mkdir("ISP");
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;
+    } cases[] = {
+        { "a link to nothing", [](const QString& path) { return QFile::link("missing", path); } },
+        { "a named pipe", [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; } },
+        { "a device", [](const QString& path) { return QFile::link("/dev/null", path); } },
+        { "a folder", [](const QString& path) { return QDir().mkdir(path); } },
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.make(list)) << c.what;
+        EXPECT_EQ(prepareWorkingFolder(fileSystem, folder),
+            "The keyword list " + nativePath(list) + " could not be created: " + c.what
+                + " of that name is in the way.\n\nKeyword Pages cannot start without it.");
+        QFile::remove(list) || QDir().rmdir(list);
+    }
+    const QString otherRoot = root.filePath("other");
+    QDir().mkdir(otherRoot);
+    ::mkfifo(QFile::encodeName(otherRoot + "/ISP"), 0600);
+    EXPECT_TRUE(prepareWorkingFolder(fileSystem, otherRoot + "/ISP")
+                    .startsWith("The working folder " + nativePath(otherRoot + "/ISP")
+                        + " could not be created: a named pipe of that name is in the way."));
+}
+#endif
+
 TEST_F(WorkingFolder, EditingShowsTheInstructionThenOpensTheList)
 {
     prepareWorkingFolder(fileSystem, folder);
@@ -86,11 +122,13 @@ TEST_F(WorkingFolder, EditingRecreatesADeletedListEmptyBeforeOpeningIt)
 TEST_F(WorkingFolder, EditingNamesTheFileWhenTheDesktopCannotOpenIt)
 {
     prepareWorkingFolder(fileSystem, folder);
-    opener.succeeds = false;
+    opener.failure = "xdg-open found no application that could open it";
     editKeywordList(folder, fileSystem, messages, opener);
     ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[1].icon, MessageIcon::Exclamation);
-    EXPECT_TRUE(messages.shown[1].text.contains(nativePath(list)));
+    EXPECT_EQ(messages.shown[1],
+        (Message { MessageIcon::Exclamation,
+            "The desktop could not open the keyword list: xdg-open found no application that could open it. Open "
+                + nativePath(list) + " with a text editor, write one keyword per line and save it." }));
 }
 
 TEST_F(WorkingFolder, EditingSaysSoWhenAMissingListCannotBeMade)

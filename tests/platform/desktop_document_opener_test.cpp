@@ -1,0 +1,72 @@
+#include "platform/desktop_document_opener.h"
+#include "support/folder_files.h"
+#include "support/qt_printers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+#ifdef Q_OS_WIN
+// The shell's answer comes at once; the installed program's test under Wine opens the list in Notepad.
+#else
+// xdg-open on PATH replaced by a script that records its arguments and ends with a given status, as the
+// desktop's own would when it cannot open the document.
+class DesktopOpener : public testing::Test {
+protected:
+    void SetUp() override { oldPath = qgetenv("PATH"); }
+    void TearDown() override { qputenv("PATH", oldPath); }
+
+    void installXdgOpen(int status)
+    {
+        const QString script = bin.filePath("xdg-open");
+        writeFile(script,
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" >\"${0%/*}/arguments\"\nexit " + QByteArray::number(status)
+                + "\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(bin.path()));
+    }
+
+    // The reasons given within a moment: the process's end is seen in the event loop.
+    QStringList openAndWait(const QString& path)
+    {
+        QStringList reasons;
+        DesktopDocumentOpener opener;
+        opener.open(path, [&reasons](const QString& reason) { reasons.append(reason); });
+        QTest::qWait(1500);
+        return reasons;
+    }
+
+    QTemporaryDir bin;
+    QByteArray oldPath;
+};
+
+TEST_F(DesktopOpener, HandsThePathToXdgOpenAsOneArgument)
+{
+    installXdgOpen(0);
+    const QString path = bin.filePath("my list; $(echo x).txt");
+    EXPECT_EQ(openAndWait(path), QStringList());
+    EXPECT_EQ(fileBytes(bin.filePath("arguments")), QFile::encodeName(path) + "\n");
+}
+
+TEST_F(DesktopOpener, AFailingXdgOpenIsReported)
+{
+    installXdgOpen(4);
+    EXPECT_EQ(
+        openAndWait(bin.filePath("list.txt")), QStringList { "xdg-open found no application that could open it" });
+    installXdgOpen(1);
+    EXPECT_EQ(openAndWait(bin.filePath("list.txt")), QStringList { "xdg-open failed with status 1" });
+}
+
+TEST_F(DesktopOpener, AMissingXdgOpenIsReported)
+{
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    EXPECT_EQ(openAndWait(bin.filePath("list.txt")),
+        QStringList { "xdg-open, which opens documents on this desktop, could not be started" });
+}
+#endif
+
+} // namespace
