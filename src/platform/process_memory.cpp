@@ -3,8 +3,9 @@
 #include <QtGlobal>
 
 #ifdef Q_OS_WIN
-#include <psapi.h>
 #include <windows.h>
+// psapi.h needs windows.h first
+#include <psapi.h>
 #elif defined(Q_OS_LINUX)
 #include <fstream>
 #include <string>
