@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Windows installer into a fresh Wine prefix and uses the program as a person would:
 #  - the installer is a 64-bit program; it and its uninstaller show the program's icon;
+#  - the installed keyword-pages.exe carries the icon and its version, and is a GUI program (no console);
 #  - "installer /S" puts the program, its DLLs and plugins, a Start-menu entry and an uninstall entry in place;
 #  - the program, started from the Start menu, shows its window and prepares C:\ISP\list.txt;
 #  - lists saved as UTF-8, UTF-16 LE and ANSI make the same pages, byte for byte, and the closing message;
@@ -157,6 +158,15 @@ fi
 [ "$(file_list "$install_dir")" = "$(sorted "${program_files[@]}" Uninstall.exe)" ] ||
   fail "the install folder holds: $(file_list "$install_dir" | tr '\n' ' ')"
 has_icon "$install_dir/Uninstall.exe" || fail "the uninstaller does not show the program's icon"
+# The program file itself: its icon, a GUI program (no console window), its version in its properties.
+program=$install_dir/keyword-pages.exe
+has_icon "$program" || fail "keyword-pages.exe does not carry the program's icon"
+x86_64-w64-mingw32-objdump -p "$program" | grep -q 'Subsystem.*(Windows GUI)' ||
+  fail "keyword-pages.exe is not a GUI program: it would open a console window"
+for pair in "ProductName Keyword Pages" "ProductVersion $version" "FileVersion $version" \
+  "FileDescription Keyword Pages: one HTML page per keyword"; do
+  strings -el "$program" | tr '\n' ' ' | grep -qF "$pair" || fail "keyword-pages.exe has no version entry $pair"
+done
 grep -aqF 'C:\Program Files\Keyword Pages\keyword-pages.exe' "$start_menu/Keyword Pages.lnk" ||
   fail "no Start-menu entry that starts the installed program"
 entry=$("$wine_run" reg query "$uninstall_key" 2>/dev/null | tr -d '\r')
