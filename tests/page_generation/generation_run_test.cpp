@@ -309,7 +309,7 @@ TEST_F(GenerationRun, AFailedWriteLeavesNoFileAndTheRunGoesOn)
 {
     writeList("a\r\nb\r\nc\r\n");
     FaultyFileSystem faulty;
-    faulty.failWrite = [](const QString& path) { return path.endsWith("/b.html"); };
+    faulty.failWrite = [](int write) { return write == 1; };
     const RunResult result = runGeneration(inputs, folder, faulty, random);
     EXPECT_EQ(filesIn(folder).keys(), QStringList({ "a.html", "c.html", "list.txt" }));
     EXPECT_EQ(result.outcomes[1].skipReason, "could not be written: No space left on device");
