@@ -1,5 +1,6 @@
-// Times a generation run against the least work its pages need on this file system, and the reload of a
-// long keyword list against reading it with std::getline. Prints medians of several repetitions.
+// Times a generation run against the least work its pages need on this file system, the reload of a long
+// keyword list against reading it with std::getline, and a run of 20,000 copies of one keyword. Prints medians
+// of several repetitions.
 //
 //   kwpages_bench [N] [--reps R] [--scaling]
 //
@@ -104,6 +105,16 @@ void writeBytes(const QString& path, const QByteArray& bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
+// What earlier runs left in the cache goes to the disk first, so that a run that flushes its pages pays for
+// its own only.
+void settleDisk(const QTemporaryDir& root)
+{
+    LocalFileSystem fileSystem;
+    QString error;
+    if (const std::unique_ptr<OpenFolder> folder = fileSystem.openFolder(root.path(), error))
+        folder->flush(error);
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -160,6 +171,27 @@ double coreRunSeconds(const QTemporaryDir& root, const QByteArray& list, qsizety
     const double seconds = clock.nsecsElapsed() / 1e9;
     if (result.pagesWritten != expectedPages)
         qFatal("core run wrote %lld pages of %lld", qlonglong(result.pagesWritten), qlonglong(expectedPages));
+    return seconds;
+}
+
+// 20,000 copies of one keyword: its name and all its 10,001 numbers are taken after the first 10,002.
+double duplicatesSeconds(const QTemporaryDir& root)
+{
+    constexpr qsizetype copies = 20000;
+    constexpr qsizetype names = 10002;
+    const QString folder = freshFolder(root, QStringLiteral("duplicates"));
+    writeBytes(keywordListPath(folder), QByteArray("garden shears\r\n").repeated(copies));
+    LocalFileSystem fileSystem;
+    DefaultRandomSource random;
+    RunInputs inputs { benchInputs(), false };
+
+    QElapsedTimer clock;
+    clock.start();
+    const RunResult result = runGeneration(inputs, folder, fileSystem, random);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (result.pagesWritten != names || result.keywordsSkipped() != copies - names)
+        qFatal("duplicates: %lld pages written, %lld keywords skipped", qlonglong(result.pagesWritten),
+            qlonglong(result.keywordsSkipped()));
     return seconds;
 }
 
@@ -253,6 +285,7 @@ void printRun(const char* what, qsizetype n, double seconds, double baseline)
 int runOnce(const QString& what, qsizetype n)
 {
     QTemporaryDir root;
+    settleDisk(root);
     const double seconds = what == QStringLiteral("--baseline-once") ? baselineSeconds(root, makeKeywords(n))
                                                                      : windowRunSeconds(root, makeListBytes(n));
     std::printf("%.6f %llu\n", seconds, static_cast<unsigned long long>(peakMemoryBytes()));
@@ -325,8 +358,11 @@ int main(int argc, char* argv[])
     // The three runs take turns, so that a change in the machine's load falls on all of them alike.
     std::vector<double> baselines, coreRuns, windowRuns;
     for (int i = 0; i < repetitions; ++i) {
+        settleDisk(root);
         baselines.push_back(baselineSeconds(root, keywords));
+        settleDisk(root);
         coreRuns.push_back(coreRunSeconds(root, list, n));
+        settleDisk(root);
         windowRuns.push_back(windowRunSeconds(root, list));
     }
     const double baseline = median(baselines);
@@ -337,6 +373,8 @@ int main(int argc, char* argv[])
     const ReloadFigures reload = reloadSeconds(root, repetitions);
     std::printf("%-12s %9d lines  %8.3f s  getline %6.3f s       %5.2f x baseline\n", "reload", 1000000,
         reload.windowSeconds, reload.getlineSeconds, reload.windowSeconds / reload.getlineSeconds);
+    settleDisk(root);
+    std::printf("%-12s %9d copies %8.3f s  one keyword, 10002 pages\n", "duplicates", 20000, duplicatesSeconds(root));
     std::printf("%-12s %9.1f MB\n", "peak memory", megabytes(peakMemoryBytes()));
     std::fflush(stdout);
 

@@ -4,6 +4,7 @@
 #include "platform/file_system.h"
 #include "platform/qt_message_boxes.h"
 #include "platform/random_source.h"
+#include "platform/termination_requests.h"
 #include "platform/working_folder_location.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     // Ties the window to its desktop entry, so that the desktop shows the installed icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("test.kwpages.KeywordPages"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/keyword-pages-256.png")));
+    handleTerminationRequests();
 
     LocalFileSystem fileSystem;
     DefaultRandomSource random;

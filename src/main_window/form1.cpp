@@ -8,6 +8,7 @@
 #include "page_generation/keyword_list.h"
 #include "page_generation/product.h"
 #include "platform/message_boxes.h"
+#include "platform/termination_requests.h"
 #include "platform/working_folder_location.h"
 #include "working_folder/keyword_list_editing.h"
 #include "working_folder/startup_preparation.h"
@@ -195,6 +196,7 @@ QString Form1::usageWarningText()
 
 void Form1::makePages()
 {
+    const RunUnderWay running; // a request to end the program ends the run, then the program after its message
     RunInputs inputs;
     inputs.page.title = text1_->text();
     inputs.page.linkText = text2_->text();

@@ -1,6 +1,7 @@
 #include "main_window/progress_dialog_reporter.h"
 
 #include "page_generation/product.h"
+#include "platform/termination_requests.h"
 
 #include <QProgressDialog>
 
@@ -17,6 +18,8 @@ ProgressDialogReporter::~ProgressDialogReporter() = default;
 
 bool ProgressDialogReporter::keywordDone(qsizetype done, qsizetype total)
 {
+    if (terminationRequested())
+        return false;
     const qint64 now = sinceStart_.elapsed();
     if (now < nextUpdateAt_)
         return true;

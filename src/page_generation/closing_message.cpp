@@ -49,9 +49,7 @@ QString skippedText(const RunResult& result)
     return text;
 }
 
-} // namespace
-
-Message closingMessage(const RunResult& result, const QString& nativeFolder)
+Message runMessage(const RunResult& result, const QString& nativeFolder)
 {
     if (!result.listReadable)
         return { MessageIcon::Critical, keywordListUnreadableText(nativeFolder) };
@@ -74,4 +72,18 @@ Message closingMessage(const RunResult& result, const QString& nativeFolder)
     return { MessageIcon::Exclamation,
         counted(result.pagesWritten, "page", "pages") + QStringLiteral(" written in ") + nativeFolder
             + QStringLiteral("; ") + skippedText(result) };
+}
+
+} // namespace
+
+Message closingMessage(const RunResult& result, const QString& nativeFolder)
+{
+    Message message = runMessage(result, nativeFolder);
+    if (!result.flushError.isEmpty()) {
+        message.icon = MessageIcon::Exclamation;
+        message.text += QStringLiteral("\n\nThe disk reported a fault as the pages were saved to it (%1): some of "
+                                       "them may be incomplete or missing.")
+                            .arg(result.flushError);
+    }
+    return message;
 }

@@ -7,6 +7,8 @@
 #include "platform/random_source.h"
 #include "platform/text_file.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace {
@@ -15,11 +17,18 @@ constexpr int largestSuffix = 10000;
 // Random draws before the numbers are tried in order; only a folder crowded with numbered pages gets that far.
 constexpr int randomDrawsPerKeyword = 100;
 
-struct PageWriter {
-    const QString& folder;
-    FileSystem& fileSystem;
-    RandomSource& random;
-    const PageTemplate& pageTemplate;
+// Writes each page whole under no name, then gives it the first free name: a page is seen whole or not at all.
+class PageWriter {
+public:
+    PageWriter(const QString& folder, FileSystem& fileSystem, RandomSource& random, const PageTemplate& pageTemplate)
+        : random_(random)
+        , pageTemplate_(pageTemplate)
+    {
+        QString error;
+        folder_ = fileSystem.openFolder(folder, error);
+        if (!folder_)
+            folderProblem_ = QStringLiteral("could not be written: the working folder cannot be opened: ") + error;
+    }
 
     // Writes the page for one keyword under the first free name; returns the stem last tried.
     QString write(const QString& keyword, KeywordOutcome& outcome)
@@ -28,55 +37,104 @@ struct PageWriter {
             outcome.skipReason = problem;
             return keyword;
         }
-        const QByteArray bytes = pageTemplate.fileBytes(toPageEncoding(keyword));
-        if (tryName(keyword, bytes, outcome))
+        if (folderProblem_.isEmpty() && !folder_->stillAtItsPath())
+            folderProblem_ = QStringLiteral("not written: the working folder was moved, deleted or replaced during "
+                                            "the run");
+        if (!folderProblem_.isEmpty()) {
+            outcome.skipReason = folderProblem_;
             return keyword;
+        }
+        // The first number not yet known to be taken; every number is taken once it passes the largest.
+        const auto crowded = firstUnknownSuffix_.constFind(keyword);
+        if (crowded != firstUnknownSuffix_.cend() && *crowded > largestSuffix) {
+            for (int draw = 0; draw < randomDrawsPerKeyword; ++draw)
+                random_.next(); // the names of later keywords stay those of a run that tried them all
+            outcome.skipReason = allTakenReason(keyword);
+            return keyword;
+        }
+        QString error;
+        const std::unique_ptr<PendingFile> file
+            = folder_->write(pageTemplate_.fileBytes(toPageEncoding(keyword)), error);
+        if (!file) {
+            outcome.skipReason = QStringLiteral("could not be written: ") + error;
+            return keyword;
+        }
+        return name(*file, keyword, crowded == firstUnknownSuffix_.cend() ? 0 : *crowded, outcome);
+    }
 
+    // What was written is on the disk before the closing message says so.
+    QString flush()
+    {
+        QString error;
+        return folder_ && !folder_->flush(error) ? error : QString();
+    }
+
+private:
+    QString name(PendingFile& file, const QString& keyword, int firstUnknown, KeywordOutcome& outcome)
+    {
+        if (tryName(file, keyword, outcome))
+            return keyword;
         for (int draw = 0; draw < randomDrawsPerKeyword; ++draw) {
-            const int suffix = suffixForDraw(random.next());
-            if (QString stem = keyword + QString::number(suffix); tryNumberedName(stem, suffix, bytes, outcome))
+            const int suffix = suffixForDraw(random_.next());
+            if (suffix < firstUnknown)
+                continue;
+            if (QString stem = keyword + QString::number(suffix); tryNumberedName(file, stem, suffix, outcome))
                 return stem;
         }
-        for (int suffix = 0; suffix <= largestSuffix; ++suffix) {
-            if (QString stem = keyword + QString::number(suffix); tryNumberedName(stem, suffix, bytes, outcome))
+        for (int suffix = firstUnknown; suffix <= largestSuffix; ++suffix) {
+            if (QString stem = keyword + QString::number(suffix); tryNumberedName(file, stem, suffix, outcome)) {
+                firstUnknownSuffix_.insert(keyword, outcome.written() ? suffix + 1 : suffix);
                 return stem;
+            }
         }
-        if (fitsInAFileName(keyword + QString::number(largestSuffix)))
-            outcome.skipReason = QStringLiteral("every name from %1%2.html to %1%3.html is taken")
-                                     .arg(keyword, QString::number(0), QString::number(largestSuffix));
-        else
-            outcome.skipReason
-                = QStringLiteral("its name is taken, and too long for a file name once a number is added");
+        firstUnknownSuffix_.insert(keyword, largestSuffix + 1);
+        outcome.skipReason = allTakenReason(keyword);
         return keyword;
     }
 
-    bool tryNumberedName(const QString& stem, int suffix, const QByteArray& bytes, KeywordOutcome& outcome)
+    static QString allTakenReason(const QString& keyword)
+    {
+        if (fitsInAFileName(keyword + QString::number(largestSuffix)))
+            return QStringLiteral("every name from %1%2.html to %1%3.html is taken")
+                .arg(keyword, QString::number(0), QString::number(largestSuffix));
+        return QStringLiteral("its name is taken, and too long for a file name once a number is added");
+    }
+
+    bool tryNumberedName(PendingFile& file, const QString& stem, int suffix, KeywordOutcome& outcome)
     {
         // "COM" with a number can make a device name that Windows refuses, and a number can make a name too
         // long: count such a name as taken.
         if (isReservedDeviceName(stem) || !fitsInAFileName(stem))
             return false;
-        const bool done = tryName(stem, bytes, outcome);
+        const bool done = tryName(file, stem, outcome);
         if (done && outcome.written())
             outcome.suffix = suffix;
         return done;
     }
 
     // True when the name is settled: written, or failed for a reason other than being taken.
-    bool tryName(const QString& stem, const QByteArray& bytes, KeywordOutcome& outcome)
+    bool tryName(PendingFile& file, const QString& stem, KeywordOutcome& outcome)
     {
         QString error;
-        switch (fileSystem.writeNewFile(pageFilePath(folder, stem), bytes, error)) {
-        case FileSystem::NewFileResult::Written:
+        switch (file.name(stem + pageExtension, error)) {
+        case NewFileResult::Written:
             return true;
-        case FileSystem::NewFileResult::AlreadyExists:
+        case NewFileResult::AlreadyExists:
             return false;
-        case FileSystem::NewFileResult::Failed:
+        case NewFileResult::Failed:
             outcome.skipReason = QStringLiteral("could not be written: ") + error;
             return true;
         }
         return true;
     }
+
+    RandomSource& random_;
+    const PageTemplate& pageTemplate_;
+    std::unique_ptr<OpenFolder> folder_;
+    QString folderProblem_; // once set, every later keyword is skipped with it
+    // Keywords whose random draws all met taken names, with the first number not known to be taken: the numbers
+    // below it are not tried again in this run.
+    QHash<QString, int> firstUnknownSuffix_;
 };
 
 } // namespace
@@ -109,7 +167,7 @@ RunResult runGeneration(
 
     const PageForm form = inputs.noRefresh ? PageForm::Plain : PageForm::Refresh;
     const PageTemplate pageTemplate(page, form);
-    PageWriter writer { folder, fileSystem, random, pageTemplate };
+    PageWriter writer(folder, fileSystem, random, pageTemplate);
 
     const qsizetype total = result.keywords.size();
     result.outcomes.reserve(total);
@@ -123,6 +181,8 @@ RunResult runGeneration(
             break;
         }
     }
+    if (result.pagesWritten > 0)
+        result.flushError = writer.flush();
     // Only the last page is built as text: the window shows it, the files need only its bytes.
     if (!result.outcomes.empty())
         result.lastPage = pageTemplate.page(result.keywords.at(qsizetype(result.outcomes.size()) - 1));

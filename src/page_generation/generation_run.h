@@ -41,6 +41,7 @@ struct RunResult {
     std::vector<KeywordOutcome> outcomes; // one per keyword dealt with, in list order
     qsizetype pagesWritten = 0;
     bool cancelled = false; // stopped by the user; outcomes then cover the keywords dealt with
+    QString flushError; // set when the disk reported a fault as the written pages were put on it
 
     qsizetype keywordsSkipped() const { return qsizetype(outcomes.size()) - pagesWritten; }
     // File name (stem + ".html") of the page written for keyword i.
@@ -48,7 +49,9 @@ struct RunResult {
 };
 
 // Reloads the keyword list of the folder and writes one page per keyword into it. No existing file is
-// replaced: a taken name gets a number appended, drawn again until a free name is found.
+// replaced: a taken name gets a number appended, drawn again until a free name is found. Each page appears
+// whole or not at all, only in the folder that was there when the run began, and is on the disk when the run
+// returns.
 RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random,
     RunProgress* progress = nullptr);
 

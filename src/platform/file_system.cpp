@@ -1,10 +1,34 @@
 #include "platform/file_system.h"
 
 #include "platform/path_kind.h"
+#include "platform/process.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString temporaryPrefix = QStringLiteral(".kwpages-");
+const QString temporarySuffix = QStringLiteral(".tmp");
+
+} // namespace
+
+QString temporaryFileName(qint64 processId, int attempt)
+{
+    return temporaryPrefix + QString::number(processId) + u'-' + QString::number(attempt) + temporarySuffix;
+}
+
+FileSystem::NewFileResult FileSystem::writeNewFile(const QString& path, QByteArrayView bytes, QString& error)
+{
+    const QFileInfo info(path);
+    const std::unique_ptr<OpenFolder> folder = openFolder(info.path(), error);
+    if (!folder)
+        return NewFileResult::Failed;
+    const std::unique_ptr<PendingFile> file = folder->write(bytes, error);
+    return file ? file->name(info.fileName(), error) : NewFileResult::Failed;
+}
 
 bool LocalFileSystem::FolderExists(const QString& path)
 {
@@ -57,26 +81,17 @@ std::optional<QByteArray> LocalFileSystem::readFile(const QString& path, QString
     return content;
 }
 
-FileSystem::NewFileResult LocalFileSystem::writeNewFile(const QString& path, QByteArrayView bytes, QString& error)
+void LocalFileSystem::removeAbandonedFiles(const QString& folder)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        // A link to nothing takes its name as well: creating the file is refused, though the link leads nowhere.
-        if (const QFileInfo info(path); info.exists() || info.isSymLink())
-            return NewFileResult::AlreadyExists;
-        error = file.errorString();
-        return NewFileResult::Failed;
+    static const QRegularExpression temporary(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(temporaryPrefix)
+            + QStringLiteral("([0-9]+)-[0-9]+") + QRegularExpression::escape(temporarySuffix)));
+    const QDir dir(folder);
+    // Another copy of the program may be writing its pages into the same folder right now: its files stay.
+    for (const QString& name :
+        dir.entryList({ temporaryPrefix + u'*' }, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = temporary.match(name);
+        if (match.hasMatch() && !processIsRunning(match.captured(1).toLongLong()))
+            QFile::remove(dir.filePath(name));
     }
-    bool written = file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush();
-    if (written) {
-        file.close();
-        written = file.error() == QFileDevice::NoError;
-    }
-    if (!written) {
-        error = file.errorString();
-        file.close();
-        file.remove();
-        return NewFileResult::Failed;
-    }
-    return NewFileResult::Written;
 }

@@ -4,7 +4,33 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+enum class NewFileResult { Written, AlreadyExists, Failed };
+
+// A file written whole in a folder but not yet under its name: nobody sees it as a page until it is named. If
+// it gets no name it is removed, and if the program is ended meanwhile it leaves no page behind.
+class PendingFile {
+public:
+    virtual ~PendingFile() = default;
+    // Gives the file the name in one step, only if no file, folder or link has it yet; a taken name leaves the
+    // file pending, so that another name can be tried.
+    virtual NewFileResult name(const QString& fileName, QString& error) = 0;
+};
+
+// A folder held open while files are written into it: every file goes into the folder that was there when it
+// was opened, whatever happens to its path meanwhile.
+class OpenFolder {
+public:
+    virtual ~OpenFolder() = default;
+    // The bytes in a new file of the folder that has no name yet, or nothing with error set.
+    virtual std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) = 0;
+    // False once the folder's path leads elsewhere or nowhere: the folder was moved, deleted or replaced.
+    virtual bool stillAtItsPath() = 0;
+    // Puts everything written on the folder's disk; false with error set when the disk reports a fault.
+    virtual bool flush(QString& error) = 0;
+};
 
 // The file-system operations the program relies on. Behind an interface so that tests can make the
 // disk fill up or turn read-only without breaking the machine.
@@ -23,19 +49,42 @@ public:
     // The whole content of a file, or nothing with error set.
     virtual std::optional<QByteArray> readFile(const QString& path, QString& error) = 0;
 
-    enum class NewFileResult { Written, AlreadyExists, Failed };
-    // Creates the file only if no file or folder of that name exists, in one step, and writes bytes into it.
-    // A file whose write fails is removed again, so that no partial file is left.
-    virtual NewFileResult writeNewFile(const QString& path, QByteArrayView bytes, QString& error) = 0;
+    // The folder held open for writing, or nothing with error set.
+    virtual std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& error) = 0;
+
+    // Removes what killed runs of the program left in the folder: files that never got their name.
+    virtual void removeAbandonedFiles(const QString& folder) = 0;
+
+    using NewFileResult = ::NewFileResult;
+    // Creates the file with its bytes only if no file or folder of that name exists: it appears whole, or not at
+    // all.
+    NewFileResult writeNewFile(const QString& path, QByteArrayView bytes, QString& error);
 };
 
 // The real file system of the machine.
 class LocalFileSystem : public FileSystem {
 public:
+    // How a file is written under no name and then named, best first. The best that the system and the
+    // folder's file system take is used; tests begin further down to try the others. Windows has temporary
+    // names only.
+    enum class Naming { UnnamedFile, TemporaryName, TemporaryNameLinked };
+    explicit LocalFileSystem(Naming best = Naming::UnnamedFile)
+        : best_(best)
+    {
+    }
+
     bool FolderExists(const QString& path) override;
     bool CreateFolder(const QString& path, QString& error) override;
     bool FileExists(const QString& path) override;
     bool CreateTextFile(const QString& path, QString& error) override;
     std::optional<QByteArray> readFile(const QString& path, QString& error) override;
-    NewFileResult writeNewFile(const QString& path, QByteArrayView bytes, QString& error) override;
+    std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& error) override;
+    void removeAbandonedFiles(const QString& folder) override;
+
+private:
+    Naming best_;
 };
+
+// The name a file has while it is written, on systems where it cannot be written under no name: never a page's
+// name, and it tells which process wrote it, so that only the files of ended processes are removed as abandoned.
+QString temporaryFileName(qint64 processId, int attempt);

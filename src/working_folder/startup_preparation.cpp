@@ -22,6 +22,7 @@ QString prepareWorkingFolder(FileSystem& fileSystem, const QString& folder)
     QString error;
     if (!fileSystem.FolderExists(folder) && !fileSystem.CreateFolder(folder, error))
         return cannotStart(QStringLiteral("The working folder"), folder, error);
+    fileSystem.removeAbandonedFiles(folder);
 
     const QString listPath = keywordListPath(folder);
     if (fileSystem.FileExists(listPath))

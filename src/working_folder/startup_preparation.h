@@ -5,6 +5,7 @@
 class FileSystem;
 
 // Makes sure the working folder and its keyword list exist before the window is shown. Only the last level
-// of the folder is created; a new list holds the promotion URL; an existing list keeps its bytes.
+// of the folder is created; a new list holds the promotion URL; an existing list keeps its bytes; files that
+// killed runs left without a name are removed.
 // Returns the message that explains why the program cannot start, or an empty string when all is ready.
 QString prepareWorkingFolder(FileSystem& fileSystem, const QString& folder);

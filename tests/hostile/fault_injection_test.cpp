@@ -113,17 +113,21 @@ INSTANTIATE_TEST_SUITE_P(Table, WriteFaults,
             { "a.html", "b.html", u'!' + QString(diskFull), u'!' + QString(diskFull), u'!' + QString(diskFull) } },
         WriteFaultCase { "DiskFullOnTheFirstPage", [](FaultyFileSystem& fs) { fs.newFilesBeforeDiskFull = 0; }, {},
             "a\r\nb\r\n", { u'!' + QString(diskFull), u'!' + QString(diskFull) } },
-        // The taken name is seen as taken even on a full disk; the numbered name then fails.
-        WriteFaultCase { "DiskFullWhileLookingForAFreeName",
-            [](FaultyFileSystem& fs) { fs.newFilesBeforeDiskFull = 1; }, { "b.html" }, "a\r\nb\r\nc\r\n",
-            { "a.html", u'!' + QString(diskFull), u'!' + QString(diskFull) } },
+        // A page is written before any name is tried: a full disk stops it even where its name is taken.
+        WriteFaultCase { "DiskFullBeforeATakenName", [](FaultyFileSystem& fs) { fs.newFilesBeforeDiskFull = 1; },
+            { "b.html" }, "a\r\nb\r\nc\r\n", { "a.html", u'!' + QString(diskFull), u'!' + QString(diskFull) } },
         WriteFaultCase { "WriteErrorInTheMiddleOfAPage",
-            [](FaultyFileSystem& fs) { fs.failWrite = [](const QString& p) { return p.endsWith("/b.html"); }; }, {},
-            "a\r\nb\r\nc\r\n", { "a.html", u'!' + QString(diskFull), "c.html" } },
-        // A failed write settles the keyword: no other number is tried for it.
-        WriteFaultCase { "WriteErrorOnANumberedName",
-            [](FaultyFileSystem& fs) { fs.failWrite = [](const QString& p) { return p.endsWith("/a1234.html"); }; },
-            { "a.html" }, "a\r\nb\r\n", { u'!' + QString(diskFull), "b.html" } },
+            [](FaultyFileSystem& fs) { fs.failWrite = [](int write) { return write == 1; }; }, {}, "a\r\nb\r\nc\r\n",
+            { "a.html", u'!' + QString(diskFull), "c.html" } },
+        WriteFaultCase { "WriteErrorOnAKeywordWhoseNameIsTaken",
+            [](FaultyFileSystem& fs) { fs.failWrite = [](int write) { return write == 0; }; }, { "a.html" },
+            "a\r\nb\r\n", { u'!' + QString(diskFull), "b.html" } },
+        // A name that fails for another reason than being taken settles the keyword: no other number is tried.
+        WriteFaultCase { "ExistenceTestFailsOnANumberedName",
+            [](FaultyFileSystem& fs) {
+                fs.failExistenceTest = [](const QString& p) { return p.endsWith("/a1234.html"); };
+            },
+            { "a.html" }, "a\r\nb\r\n", { u'!' + QString(ioError), "b.html" } },
         WriteFaultCase { "FolderTurnsReadOnlyAfterTheFirstPage",
             [](FaultyFileSystem& fs) { fs.newFilesBeforeReadOnly = 1; }, {}, "a\r\nb\r\nc\r\n",
             { "a.html", u'!' + QString(readOnly), u'!' + QString(readOnly) } },
@@ -158,8 +162,8 @@ TEST_P(DiskFullOnPage, WritesThePagesBeforeAndSkipsEveryLaterKeyword)
         EXPECT_EQ(result.outcomes[size_t(i)].skipReason, i < fullAfter ? QString() : QString(diskFull)) << i;
     EXPECT_EQ(result.pagesWritten, std::min(fullAfter, keywords));
     expectOnlyWholeReportedPages(before, result);
-    // Every keyword was tried once under its own name, so the run did go on to the end.
-    EXPECT_EQ(fileSystem.writeAttempts.size(), keywords);
+    // Every keyword's page was written or tried once, so the run did go on to the end.
+    EXPECT_EQ(fileSystem.writes, keywords);
     EXPECT_EQ(closingMessage(result, "/ISP").icon,
         fullAfter >= keywords ? MessageIcon::Information : MessageIcon::Exclamation);
 }
@@ -197,7 +201,7 @@ TEST_P(ListFaults, BetweenReloadAndRunWriteNothingAndSayTheListIsUnreadable)
     EXPECT_FALSE(result.listReadable);
     EXPECT_TRUE(result.keywords.isEmpty());
     EXPECT_TRUE(result.outcomes.empty());
-    EXPECT_TRUE(fileSystem.writeAttempts.isEmpty());
+    EXPECT_EQ(fileSystem.writes, 0);
     EXPECT_EQ(closingMessage(result, "/ISP"), (Message { MessageIcon::Critical, keywordListUnreadableText("/ISP") }));
 }
 

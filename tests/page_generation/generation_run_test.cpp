@@ -182,6 +182,25 @@ TEST_F(GenerationRun, TriesEveryNumberInOrderWhenDrawsKeepHittingTakenNames)
     EXPECT_EQ(filesIn(folder).size(), 10003);
 }
 
+// Every name of "k" but k9999 seems taken. The first "k" tries its name, 100 draws and the numbers up to 9999;
+// the second tries its name and the one number not yet known to be taken; the third tries nothing.
+TEST_F(GenerationRun, AKeywordWhoseNumbersAreAllTakenIsNotTriedAgain)
+{
+    FaultyFileSystem faulty;
+    faulty.seemsTaken = [](const QString& path) { return path.contains("/k") && !path.endsWith("/k9999.html"); };
+    writeList("k\r\nk\r\nk\r\nm\r\n");
+    const RunResult result = runGeneration(inputs, folder, faulty, random);
+
+    EXPECT_EQ(result.pageFileName(0), "k9999.html");
+    EXPECT_EQ(result.outcomes[1].skipReason, "every name from k0.html to k10000.html is taken");
+    EXPECT_EQ(result.outcomes[2].skipReason, "every name from k0.html to k10000.html is taken");
+    EXPECT_EQ(filesIn(folder).keys(), QStringList({ "k9999.html", "list.txt", "m.html" }));
+    EXPECT_EQ(faulty.writeAttempts.size(), (1 + 100 + 10000) + (1 + 1) + 0 + 1);
+    EXPECT_EQ(faulty.writes, 3) << "the third k writes no page";
+    // Each k draws its 100 numbers, so that the names of later keywords do not depend on what was known.
+    EXPECT_EQ(random.drawsTaken, 300);
+}
+
 TEST_F(GenerationRun, ANumberThatMakesADeviceNameCountsAsTaken)
 {
     writeFile(folder + "/COM.html", "taken");
@@ -305,15 +324,77 @@ TEST_F(GenerationRun, AReadFaultInventsNoKeyword)
     EXPECT_EQ(filesIn(folder).size(), 1);
 }
 
+TEST_F(GenerationRun, TheDiskIsFlushedOnceWhenPagesWereWrittenAndItsFaultIsTold)
+{
+    writeList("a\r\nb/x\r\n");
+    FaultyFileSystem faulty;
+    faulty.failFlush = true;
+    const RunResult result = runGeneration(inputs, folder, faulty, random);
+    EXPECT_EQ(faulty.flushes, 1);
+    EXPECT_EQ(closingMessage(result, "/f"),
+        (Message { MessageIcon::Exclamation,
+            "1 page written in /f; 1 keyword skipped:\n\n\"b/x\": holds a path separator\n\nThe disk reported a "
+            "fault as the pages were saved to it (Input/output error): some of them may be incomplete or missing." }));
+
+    writeList("a/x\r\n");
+    EXPECT_TRUE(runGeneration(inputs, folder, faulty, random).flushError.isEmpty());
+    EXPECT_EQ(faulty.flushes, 1) << "no page, nothing to flush";
+}
+
 TEST_F(GenerationRun, AFailedWriteLeavesNoFileAndTheRunGoesOn)
 {
     writeList("a\r\nb\r\nc\r\n");
     FaultyFileSystem faulty;
-    faulty.failWrite = [](const QString& path) { return path.endsWith("/b.html"); };
+    faulty.failWrite = [](int write) { return write == 1; };
     const RunResult result = runGeneration(inputs, folder, faulty, random);
     EXPECT_EQ(filesIn(folder).keys(), QStringList({ "a.html", "c.html", "list.txt" }));
     EXPECT_EQ(result.outcomes[1].skipReason, "could not be written: No space left on device");
     EXPECT_EQ(result.pagesWritten, 2);
+}
+
+// Runs a step once a given number of keywords are dealt with.
+class AtKeyword : public RunProgress {
+public:
+    AtKeyword(qsizetype keyword, std::function<void()> step)
+        : keyword_(keyword)
+        , step_(std::move(step))
+    {
+    }
+    bool keywordDone(qsizetype done, qsizetype) override
+    {
+        if (done == keyword_)
+            step_();
+        return true;
+    }
+
+private:
+    qsizetype keyword_;
+    std::function<void()> step_;
+};
+
+TEST_F(GenerationRun, AFolderMovedDuringTheRunGetsNoMorePagesAndNothingIsWrittenElsewhere)
+{
+    writeList("a\r\nb\r\nc\r\nd\r\n");
+    bool moved = false;
+    AtKeyword swap(2, [&] {
+        moved = QDir(root.path()).rename("ISP", "ISP.moved");
+        if (moved)
+            QFile::link(root.filePath("sibling"), folder);
+    });
+    const RunResult result = runGeneration(inputs, folder, fileSystem, random, &swap);
+
+    EXPECT_EQ(filesIn(root.filePath("sibling")), Files {});
+    if (!moved) { // Windows refuses to rename the folder while the run holds it
+        EXPECT_EQ(filesIn(folder).size(), 5);
+        EXPECT_EQ(result.pagesWritten, 4);
+        return;
+    }
+    EXPECT_EQ(filesIn(root.filePath("ISP.moved")).keys(), QStringList({ "a.html", "b.html", "list.txt" }));
+    EXPECT_EQ(closingMessage(result, "/f"),
+        (Message { MessageIcon::Exclamation,
+            "2 pages written in /f; 2 keywords skipped:\n"
+            "\n\"c\": not written: the working folder was moved, deleted or replaced during the run"
+            "\n\"d\": not written: the working folder was moved, deleted or replaced during the run" }));
 }
 
 TEST_F(GenerationRun, CancelStopsAfterThePageInHand)

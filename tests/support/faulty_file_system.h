@@ -2,16 +2,14 @@
 
 #include "platform/file_system.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <functional>
 
 // The real file system with faults switched on by tests: a disk that fills up, a write that stops part-way,
-// a folder that turns read-only, a file that cannot be read, an existence test that fails. Faults happen
-// where the real layer meets them, and the double answers as the real layer does (a write that fails part-way
-// leaves no file).
+// a folder that turns read-only, a file that cannot be read, a name that cannot be tested, a disk that fails
+// to flush. Faults happen where the real layer meets them, and the double answers as the real layer does (a
+// write that fails part-way leaves no file).
 class FaultyFileSystem : public LocalFileSystem {
 public:
     static bool never(const QString&) { return false; }
@@ -19,19 +17,23 @@ public:
     std::function<bool(const QString& path)> failRead = never;
     // Runs before every read; a test can remove or replace the file here.
     std::function<void(const QString& path)> beforeRead = [](const QString&) {};
-    // Fails the write of a new file after creating it with part of its bytes, as a full disk would.
-    std::function<bool(const QString& path)> failWrite = never;
-    // Creating the file fails, and so does the test whether the name is taken (an I/O error on the folder).
+    // Stops the write of a page's bytes part-way, as a full disk would; told how many writes came before.
+    std::function<bool(int write)> failWrite = [](int) { return false; };
+    // Naming the file fails, as when the test whether the name is taken meets an I/O error on the folder.
     std::function<bool(const QString& path)> failExistenceTest = never;
-    // The existence test answers "taken" though the name is free.
+    // The name counts as taken though it is free.
     std::function<bool(const QString& path)> seemsTaken = never;
     // The disk fills up after this many new files: every later write stops part-way. Negative: never.
     int newFilesBeforeDiskFull = -1;
     // The folder turns read-only after this many new files: creating a file is refused. Negative: never.
     int newFilesBeforeReadOnly = -1;
+    // Putting what was written on the disk fails.
+    bool failFlush = false;
 
     int newFilesWritten = 0;
-    QStringList writeAttempts; // every path a new file was tried at, in order
+    int writes = 0; // every write of a page's bytes, failed or not
+    QStringList writeAttempts; // every path a file was given or tried to be given, in order
+    int flushes = 0;
 
     std::optional<QByteArray> readFile(const QString& path, QString& error) override
     {
@@ -43,39 +45,87 @@ public:
         return LocalFileSystem::readFile(path, error);
     }
 
-    NewFileResult writeNewFile(const QString& path, QByteArrayView bytes, QString& error) override
+    std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& error) override
     {
-        writeAttempts.append(path);
-        if (reached(newFilesBeforeReadOnly)) {
-            if (const QFileInfo info(path); info.exists() || info.isSymLink())
-                return NewFileResult::AlreadyExists;
-            error = QStringLiteral("Permission denied");
-            return NewFileResult::Failed;
-        }
-        if (seemsTaken(path))
-            return NewFileResult::AlreadyExists;
-        if (failExistenceTest(path)) {
-            error = QStringLiteral("Input/output error");
-            return NewFileResult::Failed;
-        }
-        if (reached(newFilesBeforeDiskFull) || failWrite(path))
-            return writePartOfAndFail(path, bytes, error);
-        const NewFileResult result = LocalFileSystem::writeNewFile(path, bytes, error);
-        if (result == NewFileResult::Written)
-            ++newFilesWritten;
-        return result;
+        std::unique_ptr<OpenFolder> real = LocalFileSystem::openFolder(path, error);
+        if (!real)
+            return nullptr;
+        return std::make_unique<Folder>(*this, path, std::move(real));
     }
 
 private:
     bool reached(int limit) const { return limit >= 0 && newFilesWritten >= limit; }
 
-    NewFileResult writePartOfAndFail(const QString& path, QByteArrayView bytes, QString& error)
-    {
-        const NewFileResult created = LocalFileSystem::writeNewFile(path, bytes.first(bytes.size() / 2), error);
-        if (created != NewFileResult::Written)
-            return created;
-        QFile::remove(path);
-        error = QStringLiteral("No space left on device");
-        return NewFileResult::Failed;
-    }
+    class File : public PendingFile {
+    public:
+        File(FaultyFileSystem& faults, const QString& folder, std::unique_ptr<PendingFile> real)
+            : faults_(faults)
+            , folder_(folder)
+            , real_(std::move(real))
+        {
+        }
+        NewFileResult name(const QString& fileName, QString& error) override
+        {
+            const QString path = folder_ + u'/' + fileName;
+            faults_.writeAttempts.append(path);
+            if (faults_.seemsTaken(path))
+                return NewFileResult::AlreadyExists;
+            if (faults_.failExistenceTest(path)) {
+                error = QStringLiteral("Input/output error");
+                return NewFileResult::Failed;
+            }
+            const NewFileResult result = real_->name(fileName, error);
+            if (result == NewFileResult::Written)
+                ++faults_.newFilesWritten;
+            return result;
+        }
+
+    private:
+        FaultyFileSystem& faults_;
+        QString folder_;
+        std::unique_ptr<PendingFile> real_;
+    };
+
+    class Folder : public OpenFolder {
+    public:
+        Folder(FaultyFileSystem& faults, const QString& path, std::unique_ptr<OpenFolder> real)
+            : faults_(faults)
+            , path_(path)
+            , real_(std::move(real))
+        {
+        }
+        std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) override
+        {
+            const int write = faults_.writes++;
+            if (faults_.reached(faults_.newFilesBeforeReadOnly)) {
+                error = QStringLiteral("Permission denied");
+                return nullptr;
+            }
+            if (faults_.reached(faults_.newFilesBeforeDiskFull) || faults_.failWrite(write)) {
+                // Part of the bytes reach the disk before it refuses more; the real layer drops them again.
+                real_->write(bytes.first(bytes.size() / 2), error);
+                error = QStringLiteral("No space left on device");
+                return nullptr;
+            }
+            std::unique_ptr<PendingFile> file = real_->write(bytes, error);
+            if (!file)
+                return nullptr;
+            return std::make_unique<File>(faults_, path_, std::move(file));
+        }
+        bool stillAtItsPath() override { return real_->stillAtItsPath(); }
+        bool flush(QString& error) override
+        {
+            ++faults_.flushes;
+            if (faults_.failFlush) {
+                error = QStringLiteral("Input/output error");
+                return false;
+            }
+            return real_->flush(error);
+        }
+
+    private:
+        FaultyFileSystem& faults_;
+        QString path_;
+        std::unique_ptr<OpenFolder> real_;
+    };
 };

@@ -1,0 +1,215 @@
+#include "platform/file_system.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int code)
+{
+    return qt_error_string(code);
+}
+
+NewFileResult namingFailed(int code, QString& error)
+{
+    if (code == EEXIST)
+        return NewFileResult::AlreadyExists;
+    error = systemError(code);
+    return NewFileResult::Failed;
+}
+
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::write(fd, bytes.data(), size_t(bytes.size()));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        bytes = bytes.sliced(written);
+    }
+    return true;
+}
+
+class LinuxFolder final : public OpenFolder {
+public:
+    LinuxFolder(int fd, QByteArray path, const struct stat& identity, LocalFileSystem::Naming best)
+        : fd_(fd)
+        , path_(std::move(path))
+        , identity_(identity)
+        , way_(best)
+    {
+        // Without /proc an unnamed file can be named only by a privileged process.
+        if (way_ == LocalFileSystem::Naming::UnnamedFile && access("/proc/self/fd", F_OK) != 0)
+            way_ = LocalFileSystem::Naming::TemporaryName;
+    }
+    ~LinuxFolder() override { close(fd_); }
+
+    std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) override;
+    bool stillAtItsPath() override
+    {
+        struct stat now { };
+        return stat(path_.constData(), &now) == 0 && now.st_dev == identity_.st_dev && now.st_ino == identity_.st_ino;
+    }
+    bool flush(QString& error) override
+    {
+        if (syncfs(fd_) == 0)
+            return true;
+        error = systemError(errno);
+        return false;
+    }
+
+private:
+    friend class UnnamedFile;
+    friend class TemporaryFile;
+
+    std::unique_ptr<PendingFile> writeUnnamed(QByteArrayView bytes, QString& error);
+    std::unique_ptr<PendingFile> writeUnderTemporaryName(QByteArrayView bytes, QString& error);
+
+    int fd_;
+    QByteArray path_;
+    struct stat identity_;
+    LocalFileSystem::Naming way_;
+    bool linkThroughProc_ = false; // only a privileged process may link a descriptor directly
+    int temporaryNames_ = 0;
+};
+
+// A file without a name (O_TMPFILE): the system removes it when its descriptor closes unnamed, even when the
+// program is killed.
+class UnnamedFile final : public PendingFile {
+public:
+    UnnamedFile(LinuxFolder& folder, int fd)
+        : folder_(folder)
+        , fd_(fd)
+    {
+    }
+    ~UnnamedFile() override { close(fd_); }
+
+    NewFileResult name(const QString& fileName, QString& error) override
+    {
+        const QByteArray target = QFile::encodeName(fileName);
+        if (!folder_.linkThroughProc_) {
+            if (linkat(fd_, "", folder_.fd_, target.constData(), AT_EMPTY_PATH) == 0)
+                return NewFileResult::Written;
+            if (errno != ENOENT)
+                return namingFailed(errno, error);
+            folder_.linkThroughProc_ = true;
+        }
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+        if (linkat(AT_FDCWD, self.constData(), folder_.fd_, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return NewFileResult::Written;
+        return namingFailed(errno, error);
+    }
+
+private:
+    LinuxFolder& folder_;
+    int fd_;
+};
+
+// A file under a temporary name, for file systems that cannot hold a file without a name. One left by a killed
+// program is removed at the next start.
+class TemporaryFile final : public PendingFile {
+public:
+    TemporaryFile(LinuxFolder& folder, QByteArray temporaryName)
+        : folder_(folder)
+        , temporaryName_(std::move(temporaryName))
+    {
+    }
+    ~TemporaryFile() override
+    {
+        if (!named_)
+            unlinkat(folder_.fd_, temporaryName_.constData(), 0);
+    }
+
+    NewFileResult name(const QString& fileName, QString& error) override
+    {
+        const QByteArray target = QFile::encodeName(fileName);
+        const int dir = folder_.fd_;
+        if (folder_.way_ != LocalFileSystem::Naming::TemporaryNameLinked) {
+            if (renameat2(dir, temporaryName_.constData(), dir, target.constData(), RENAME_NOREPLACE) == 0) {
+                named_ = true;
+                return NewFileResult::Written;
+            }
+            if (errno != EINVAL && errno != ENOSYS)
+                return namingFailed(errno, error);
+            folder_.way_ = LocalFileSystem::Naming::TemporaryNameLinked; // no renaming that refuses to replace
+        }
+        // A link refuses a taken name as well; the temporary name goes once the page has its own.
+        if (linkat(dir, temporaryName_.constData(), dir, target.constData(), 0) != 0)
+            return namingFailed(errno, error);
+        named_ = true;
+        unlinkat(dir, temporaryName_.constData(), 0);
+        return NewFileResult::Written;
+    }
+
+private:
+    LinuxFolder& folder_;
+    QByteArray temporaryName_;
+    bool named_ = false;
+};
+
+std::unique_ptr<PendingFile> LinuxFolder::write(QByteArrayView bytes, QString& error)
+{
+    if (way_ == LocalFileSystem::Naming::UnnamedFile) {
+        const int fd = openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            auto file = std::make_unique<UnnamedFile>(*this, fd);
+            if (writeAll(fd, bytes))
+                return file;
+            error = systemError(errno);
+            return nullptr;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            error = systemError(errno);
+            return nullptr;
+        }
+        way_ = LocalFileSystem::Naming::TemporaryName; // this file system holds no file without a name
+    }
+    return writeUnderTemporaryName(bytes, error);
+}
+
+std::unique_ptr<PendingFile> LinuxFolder::writeUnderTemporaryName(QByteArrayView bytes, QString& error)
+{
+    for (;;) {
+        QByteArray name = QFile::encodeName(temporaryFileName(getpid(), ++temporaryNames_));
+        const int fd = openat(fd_, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0) {
+            error = systemError(errno);
+            return nullptr;
+        }
+        auto file = std::make_unique<TemporaryFile>(*this, std::move(name));
+        // Some file systems report a failed write only when the file is closed.
+        const bool written = writeAll(fd, bytes);
+        const int writeError = errno;
+        if (close(fd) == 0 && written)
+            return file;
+        error = systemError(written ? errno : writeError);
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<OpenFolder> LocalFileSystem::openFolder(const QString& path, QString& error)
+{
+    QByteArray encoded = QFile::encodeName(path);
+    const int fd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat identity { };
+    if (fd < 0 || fstat(fd, &identity) != 0) {
+        error = systemError(errno);
+        if (fd >= 0)
+            close(fd);
+        return nullptr;
+    }
+    return std::make_unique<LinuxFolder>(fd, std::move(encoded), identity, best_);
+}

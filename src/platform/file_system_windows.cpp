@@ -1,0 +1,158 @@
+#include "platform/file_system.h"
+
+#include <QDir>
+
+#include <windows.h>
+
+namespace {
+
+QString systemError(DWORD code)
+{
+    wchar_t* text = nullptr;
+    const DWORD length
+        = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    QString message = length ? QString::fromWCharArray(text, length).trimmed() : QString();
+    LocalFree(text);
+    if (message.endsWith(u'.'))
+        message.chop(1); // it stands after "could not be written: "
+    return message.isEmpty() ? QStringLiteral("error %1").arg(code) : message;
+}
+
+// An absolute path with "\\?\" before it: Windows then takes every name as it is, however long the path.
+std::wstring longPath(const QString& path)
+{
+    const QString native = QDir::toNativeSeparators(QDir::cleanPath(QDir(path).absolutePath()));
+    if (native.startsWith(QStringLiteral("\\\\")))
+        return (QStringLiteral("\\\\?\\UNC\\") + native.sliced(2)).toStdWString();
+    return (QStringLiteral("\\\\?\\") + native).toStdWString();
+}
+
+bool writeAll(HANDLE file, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        DWORD written = 0;
+        const DWORD size = DWORD(std::min<qsizetype>(bytes.size(), 1 << 30));
+        if (!WriteFile(file, bytes.data(), size, &written, nullptr))
+            return false;
+        if (written == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        bytes = bytes.sliced(written);
+    }
+    return true;
+}
+
+// A page under a temporary name until MoveFileExW gives it its own, which it does only while that name is free.
+class TemporaryFile final : public PendingFile {
+public:
+    TemporaryFile(std::wstring folder, std::wstring temporaryPath)
+        : folder_(std::move(folder))
+        , temporaryPath_(std::move(temporaryPath))
+    {
+    }
+    ~TemporaryFile() override
+    {
+        if (!named_)
+            DeleteFileW(temporaryPath_.c_str());
+    }
+
+    NewFileResult name(const QString& fileName, QString& error) override
+    {
+        const std::wstring target = folder_ + fileName.toStdWString();
+        if (MoveFileExW(temporaryPath_.c_str(), target.c_str(), 0)) {
+            named_ = true;
+            return NewFileResult::Written;
+        }
+        const DWORD code = GetLastError();
+        // A folder of that name is refused with "access denied" rather than "exists".
+        if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS
+            || GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return NewFileResult::AlreadyExists;
+        error = systemError(code);
+        return NewFileResult::Failed;
+    }
+
+private:
+    std::wstring folder_;
+    std::wstring temporaryPath_;
+    bool named_ = false;
+};
+
+class WindowsFolder final : public OpenFolder {
+public:
+    WindowsFolder(HANDLE handle, std::wstring folder)
+        : handle_(handle)
+        , folder_(std::move(folder))
+    {
+    }
+    ~WindowsFolder() override { CloseHandle(handle_); }
+
+    std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) override
+    {
+        for (;;) {
+            std::wstring path = folder_ + temporaryFileName(GetCurrentProcessId(), ++temporaryNames_).toStdWString();
+            HANDLE file
+                = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE) {
+                const DWORD code = GetLastError();
+                if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
+                    continue;
+                error = systemError(code);
+                return nullptr;
+            }
+            auto pending = std::make_unique<TemporaryFile>(folder_, std::move(path));
+            const bool written = writeAll(file, bytes);
+            const DWORD code = GetLastError();
+            if (CloseHandle(file) && written)
+                return pending;
+            error = systemError(written ? GetLastError() : code);
+            return nullptr;
+        }
+    }
+
+    // The folder is held open without FILE_SHARE_DELETE: while the run holds it, Windows lets nobody rename
+    // or delete it, so that its path keeps leading to it.
+    bool stillAtItsPath() override { return true; }
+
+    bool flush(QString& error) override
+    {
+        if (FlushFileBuffers(handle_))
+            return true;
+        error = systemError(GetLastError());
+        return false;
+    }
+
+private:
+    HANDLE handle_;
+    std::wstring folder_; // its long path with a separator at the end
+    int temporaryNames_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<OpenFolder> LocalFileSystem::openFolder(const QString& path, QString& error)
+{
+    std::wstring folder = longPath(path);
+    const auto open = [&](DWORD access) {
+        return CreateFileW(folder.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    };
+    // Write access lets the folder be flushed at the end of a run; a read-only folder is still held in place.
+    HANDLE handle = open(GENERIC_READ | GENERIC_WRITE);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+        handle = open(GENERIC_READ);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = systemError(GetLastError());
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION information {};
+    if (!GetFileInformationByHandle(handle, &information)
+        || !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(handle);
+        error = systemError(ERROR_DIRECTORY);
+        return nullptr;
+    }
+    return std::make_unique<WindowsFolder>(handle, folder + L'\\');
+}

@@ -1,0 +1,275 @@
+#!/usr/bin/env bash
+# Runs disturbed from outside the process, with every page in the folder checked whole afterwards:
+#  - the real program under a virtual X display, driven like a person: asked to end (SIGTERM, SIGHUP) while no
+#    run is going it quits at once; killed (SIGKILL) during a run it leaves whole pages only; asked to end
+#    during a run it stops writing, shows its closing message, and quits once the message is read;
+#  - the driver, which runs the same window over the real file system and prints the messages it shows:
+#    killed (SIGKILL) or asked to end (SIGTERM) at random moments of runs, after which the closing message
+#    tells the pages written and the next start removes what an ended process left unnamed, and only that;
+#    the folder renamed and replaced by a link during a run, after which nothing is in the link's folder and
+#    the message says keywords were skipped; a file-size limit that one page passes, which skips that page.
+# KWPAGES_LONG_TESTS=1 kills many more times over longer lists. The figures are printed at the end.
+# Usage: program_fault_test.sh PROGRAM DRIVER   (run inside xvfb-run)
+set -u
+program=$1
+driver=$2
+if [ "${KWPAGES_LONG_TESTS:-0}" = 1 ]; then
+  kills=40 keywords=100000
+else
+  kills=2 keywords=5000
+fi
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Keywords kw000000, kw000001, ... one per line with CR LF.
+make_list() {
+  awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "kw%06d\r\n", i }'
+}
+
+# A moment within a run of the given seconds, which end with the flush.
+random_delay() {
+  awk -v seed="$RANDOM$RANDOM" -v run="$1" 'BEGIN { srand(seed); printf "%.3f", 0.05 + rand() * run * 0.9 }'
+}
+
+# Waits for the process to end; fails unless it exits with the given status within a minute.
+expect_exit() {
+  local status=$1 what=$2 got i
+  for i in $(seq 600); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "$what: it did not end"
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  got=$?
+  [ "$got" -eq "$status" ] || fail "$what: exit status $got, not $status"
+}
+
+# Waits until the file appears; false after a minute.
+await_file() {
+  local i
+  for i in $(seq 600); do
+    [ -e "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Prints "pages broken" for a working folder: each kwNNNNNN.html must hold exactly the page of kw000000 with
+# its own keyword in place; any other file but list.txt is broken too, and named.
+check_pages() {
+  perl -e '
+    my ($reference, $folder) = @ARGV;
+    local $/;
+    open my $r, "<:raw", $reference or die "no reference page\n";
+    my $page = <$r>;
+    opendir my $d, $folder or die "no folder $folder\n";
+    my ($pages, $broken) = (0, 0);
+    for my $name (sort readdir $d) {
+      next if $name eq "." || $name eq ".." || $name eq "list.txt";
+      if ($name !~ /^(kw\d{6})\.html$/) { print STDERR "unexpected file $name\n"; $broken++; next }
+      my $keyword = $1;
+      open my $f, "<:raw", "$folder/$name" or die;
+      my $bytes = <$f> // "";
+      (my $expected = $page) =~ s/kw000000/$keyword/g;
+      $pages++;
+      if ($bytes ne $expected) { print STDERR "broken page $name, " . length($bytes) . " bytes\n"; $broken++ }
+    }
+    print "$pages $broken\n";' "$scratch/reference.html" "$1"
+}
+
+# ---- The driver. Starts it over a folder (run, or --no-run) behind an optional command such as prlimit.
+drive() {
+  local folder=$1 mode=$2
+  shift 2
+  out=$scratch/driver.out
+  "$@" "$driver" "$folder" "$mode" >"$out" 2>"$out.errors" &
+  pid=$!
+}
+
+# Waits until the driver has prepared its folder.
+await_ready() {
+  local i
+  for i in $(seq 300); do
+    grep -qx ready "$out" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits for the first message the driver shows; sets message.
+await_message() {
+  local i
+  for i in $(seq 1200); do
+    if grep -qx -- -- "$out"; then
+      message=$(sed -n '/^ready$/,/^--$/p' "$out" | sed '1d;$d')
+      return 0
+    fi
+    sleep 0.1
+  done
+  message=
+  return 1
+}
+
+# The page of kw000000 from a run that nobody disturbs, and how long a whole run of the list takes.
+make_list "$keywords" >"$scratch/list.txt"
+folder=$scratch/whole/ISP
+mkdir -p "$folder"
+cp "$scratch/list.txt" "$folder/"
+drive "$folder" run
+await_ready || fail "the driver did not start"
+began=$(date +%s.%N)
+await_message || fail "no closing message after a whole run"
+run_seconds=$(awk -v began="$began" -v ended="$(date +%s.%N)" 'BEGIN { printf "%.2f", ended - began }')
+[ "$message" = "HTML files created in $folder directory." ] || fail "a whole run said: $message"
+cp "$folder/kw000000.html" "$scratch/reference.html"
+read -r pages broken < <(check_pages "$folder")
+[ "$pages" -eq "$keywords" ] && [ "$broken" -eq 0 ] || fail "a whole run: $pages pages, $broken broken"
+kill -TERM "$pid"
+expect_exit 0 "SIGTERM after a run"
+rm -rf "$scratch/whole"
+
+killed=0 during_run=0 checked=0
+# Kills the driver at a random moment of a run, checks the folder, then starts it again over the same folder.
+kill_during_run() {
+  local signal=$1 what="$1 $2" folder=$scratch/$1-$2/ISP delay
+  mkdir -p "$folder"
+  cp "$scratch/list.txt" "$folder/"
+  drive "$folder" run
+  await_ready || fail "$what: the driver did not start"
+  delay=$(random_delay "$run_seconds")
+  sleep "$delay"
+  kill -s "$signal" "$pid"
+  killed=$((killed + 1))
+  if [ "$signal" = TERM ]; then
+    await_message || fail "$what after ${delay}s: no closing message"
+    expect_exit 0 "$what after ${delay}s"
+  else
+    wait "$pid" 2>/dev/null
+  fi
+  read -r pages broken < <(check_pages "$folder")
+  checked=$((checked + pages))
+  [ "$broken" -eq 0 ] || fail "$what after ${delay}s: $broken broken files beside $pages whole pages"
+  [ "$pages" -lt "$keywords" ] && during_run=$((during_run + 1))
+  if [ "$signal" = TERM ]; then
+    case $message in
+      "The run was cancelled: $pages of $keywords pages written in $folder.") ;;
+      "HTML files created in $folder directory.") [ "$pages" -eq "$keywords" ] || fail "$what: $message" ;;
+      *) fail "$what after ${delay}s: $pages pages, but the message said: $message" ;;
+    esac
+  fi
+
+  # What a killed run leaves on a file system without unnamed files, beside the file of a running process.
+  local abandoned=.kwpages-2147483644-1.tmp running=.kwpages-$$-1.tmp
+  touch "$folder/$abandoned" "$folder/$running"
+  drive "$folder" --no-run
+  await_ready || fail "$what: the driver did not start again"
+  [ ! -e "$folder/$abandoned" ] || fail "$what: the next start left $abandoned"
+  [ -e "$folder/$running" ] || fail "$what: the next start removed the file of a running process"
+  rm -f "$folder/$running"
+  read -r pages broken < <(check_pages "$folder")
+  [ "$broken" -eq 0 ] || fail "$what: $broken broken files after the next start"
+  kill -TERM "$pid"
+  expect_exit 0 "$what: SIGTERM while no run is going"
+  rm -rf "$scratch/$1-$2"
+}
+for i in $(seq "$kills"); do
+  kill_during_run KILL "$i"
+  kill_during_run TERM "$i"
+done
+
+# The folder renamed and replaced by a link to another folder once the run has written its first pages.
+home=$scratch/swap
+mkdir -p "$home/ISP" "$home/other"
+make_list 100000 >"$home/ISP/list.txt"
+drive "$home/ISP" run
+await_file "$home/ISP/kw000100.html" || fail "swap: no page was written"
+mv "$home/ISP" "$home/ISP.moved"
+ln -s "$home/other" "$home/ISP"
+await_message || fail "swap: no closing message"
+read -r pages broken < <(check_pages "$home/ISP.moved")
+[ -z "$(ls -A "$home/other")" ] || fail "swap: pages were written into the folder the link leads to"
+[ "$broken" -eq 0 ] || fail "swap: $broken broken files"
+case $message in
+  "$pages pages written in $home/ISP; $((100000 - pages)) keywords skipped:"*"not written: the working folder was moved, deleted or replaced during the run"*) ;;
+  *) fail "swap: $pages pages in the moved folder, but the message said: $message" ;;
+esac
+kill -TERM "$pid"
+expect_exit 0 "swap: SIGTERM while no run is going"
+swapped="$pages pages before the folder was moved, $((100000 - pages)) keywords skipped"
+
+# A file-size limit that the long keyword's page passes and the short ones' do not.
+folder=$scratch/limit/ISP
+mkdir -p "$folder"
+printf 'small\r\n%s\r\nafter\r\n' "$(printf 'k%.0s' $(seq 200))" >"$folder/list.txt"
+drive "$folder" run prlimit --fsize=800
+await_message || fail "limit: no closing message"
+case $message in
+  "2 pages written in $folder; 1 keyword skipped:"*": could not be written: File too large") ;;
+  *) fail "limit: the message said: $message" ;;
+esac
+[ "$(ls "$folder")" = "$(printf 'after.html\nlist.txt\nsmall.html')" ] || fail "limit: the folder holds $(ls -A "$folder")"
+kill -TERM "$pid"
+expect_exit 0 "limit: SIGTERM while no run is going"
+
+# ---- The program itself, with its own message boxes.
+start() {
+  HOME=$1 "$program" 2>>"$scratch/stderr" &
+  pid=$!
+  window=$(timeout 30 xdotool search --all --onlyvisible --sync --pid "$pid" --name 'for instructions' 2>/dev/null |
+    head -n 1)
+  [ -n "$window" ]
+}
+
+# A click on "Make HTML web pages" with a list of 100,000 keywords; returns once the run is writing.
+start_run() {
+  mkdir -p "$1/ISP"
+  make_list 100000 >"$1/ISP/list.txt"
+  start "$1" || fail "$1: the window did not appear"
+  xdotool mousemove --window "$window" 428 416 click 1
+  await_file "$1/ISP/kw000100.html" || fail "$1: the run wrote no page"
+}
+
+for signal in TERM HUP; do
+  mkdir -p "$scratch/idle-$signal"
+  start "$scratch/idle-$signal" || fail "idle $signal: the window did not appear"
+  kill -s "$signal" "$pid"
+  expect_exit 0 "the program, SIG$signal while no run is going"
+done
+
+start_run "$scratch/program-KILL"
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+read -r pages broken < <(check_pages "$scratch/program-KILL/ISP")
+[ "$broken" -eq 0 ] || fail "the program, SIGKILL: $broken broken files beside $pages whole pages"
+
+start_run "$scratch/program-TERM"
+kill -TERM "$pid"
+# The run stops at once: no page comes any more, and of the two windows under the program's title, the progress
+# dialog goes and the closing message stays.
+last=
+for i in $(seq 60); do
+  sleep 1
+  count=$(ls "$scratch/program-TERM/ISP" | wc -l)
+  [ "$count" = "$last" ] && break
+  last=$count
+done
+[ "$count" -le 100000 ] || fail "the program, SIGTERM: the run went on to the end"
+boxes=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Keyword Pages$' 2>/dev/null)
+[ "$(echo "$boxes" | wc -w)" -eq 1 ] || fail "the program, SIGTERM: $(echo "$boxes" | wc -w) boxes, not one message"
+kill -0 "$pid" 2>/dev/null || fail "the program, SIGTERM: it quit before its closing message was read"
+xdotool windowfocus --sync "$boxes" key Return 2>/dev/null
+expect_exit 0 "the program, SIGTERM during a run"
+read -r pages broken < <(check_pages "$scratch/program-TERM/ISP")
+[ "$broken" -eq 0 ] || fail "the program, SIGTERM: $broken broken files beside $pages whole pages"
+
+echo "kills: $killed ($kills SIGKILL and $kills SIGTERM) at random moments of runs of $keywords keywords" \
+  "(a whole run ${run_seconds}s), $during_run of them during the run; $checked pages checked whole"
+echo "swap: $swapped"
+[ "$failures" -eq 0 ] && echo "program faults: all cases passed"
+exit "$failures"
