@@ -4,14 +4,19 @@
 #include "page_generation/page_name.h"
 #include "page_generation/product.h"
 #include "platform/file_system.h"
+#include "platform/process_memory.h"
 #include "platform/random_source.h"
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int largestSuffix = 10000;
+// A line of more code units than this holds more than 255 characters in any encoding, as none spends more
+// than four bytes on one: no file name can take it, and it is skipped without being decoded.
+constexpr qsizetype longestLineOfAName = 4 * 255;
 // Random draws before the numbers are tried in order; only a folder crowded with numbered pages gets that far.
 constexpr int randomDrawsPerKeyword = 100;
 
@@ -42,8 +47,7 @@ struct PageWriter {
                 return stem;
         }
         if (fitsInAFileName(keyword + QString::number(largestSuffix)))
-            outcome.skipReason = QStringLiteral("every name from %1%2.html to %1%3.html is taken")
-                                     .arg(keyword, QString::number(0), QString::number(largestSuffix));
+            outcome.everyNameTaken = true;
         else
             outcome.skipReason
                 = QStringLiteral("its name is taken, and too long for a file name once a number is added");
@@ -87,11 +91,65 @@ int suffixForDraw(float draw)
     return static_cast<int>(std::nearbyint(scaled));
 }
 
+void RunOutcomes::add(const KeywordOutcome& outcome)
+{
+    if (outcome.written() && outcome.suffix >= 0) {
+        numbered_.push_back(size());
+        numbers_.push_back(quint16(outcome.suffix));
+        codes_.push_back(writtenWithNumber);
+    } else if (outcome.written()) {
+        codes_.push_back(writtenAsIs);
+    } else if (outcome.everyNameTaken) {
+        codes_.push_back(everyNameTaken);
+    } else if (const auto known = reasonCodes_.constFind(outcome.skipReason); known != reasonCodes_.cend()) {
+        codes_.push_back(*known);
+    } else if (firstReason + reasons_.size() < otherReason) {
+        const auto code = quint8(firstReason + reasons_.size());
+        reasons_.append(outcome.skipReason);
+        reasonCodes_.insert(outcome.skipReason, code);
+        codes_.push_back(code);
+    } else {
+        otherReasons_.emplace_back(size(), outcome.skipReason);
+        codes_.push_back(otherReason);
+    }
+}
+
+int RunOutcomes::suffix(qsizetype i) const
+{
+    if (codes_.at(size_t(i)) != writtenWithNumber)
+        return -1;
+    return numbers_[size_t(std::lower_bound(numbered_.begin(), numbered_.end(), i) - numbered_.begin())];
+}
+
+QString RunOutcomes::skipReason(qsizetype i, const QString& keyword) const
+{
+    const quint8 code = codes_.at(size_t(i));
+    switch (code) {
+    case writtenAsIs:
+    case writtenWithNumber:
+        return {};
+    case everyNameTaken:
+        return QStringLiteral("every name from %1%2.html to %1%3.html is taken")
+            .arg(keyword, QString::number(0), QString::number(largestSuffix));
+    case otherReason:
+        return std::lower_bound(otherReasons_.begin(), otherReasons_.end(), i,
+            [](const std::pair<qsizetype, QString>& other, qsizetype row) { return other.first < row; })
+            ->second;
+    default:
+        return reasons_.at(code - firstReason);
+    }
+}
+
 QString RunResult::pageFileName(qsizetype i) const
 {
-    const KeywordOutcome& outcome = outcomes.at(i);
-    const QString number = outcome.suffix >= 0 ? QString::number(outcome.suffix) : QString();
-    return keywords.at(i) + number + QStringLiteral(".html");
+    const int suffix = outcomes.suffix(i);
+    const QString number = suffix >= 0 ? QString::number(suffix) : QString();
+    return list.keywords.line(i) + number + QStringLiteral(".html");
+}
+
+QString RunResult::skipReason(qsizetype i) const
+{
+    return outcomes.skipReason(i, outcomes.namesKeyword(i) ? list.keywords.line(i) : QString());
 }
 
 RunResult runGeneration(
@@ -103,19 +161,27 @@ RunResult runGeneration(
         page.title = Product::promotionUrl();
     result.title = page.title;
 
-    KeywordList list = reloadKeywordList(fileSystem, folder);
-    result.listReadable = list.readable;
-    result.keywords = std::move(list.keywords);
+    result.list
+        = reloadKeywordList(fileSystem, folder, progress, inputs.memoryAvailable.value_or(availableMemoryBytes()));
+    const TextLines& keywords = result.list.keywords;
 
     const PageForm form = inputs.noRefresh ? PageForm::Plain : PageForm::Refresh;
     const PageTemplate pageTemplate(page, form);
     PageWriter writer { folder, fileSystem, random, pageTemplate };
 
-    const qsizetype total = result.keywords.size();
+    const qsizetype total = keywords.size();
     result.outcomes.reserve(total);
+    TextLines::Span keyword;
     for (qsizetype i = 0; i < total; ++i) {
-        KeywordOutcome& outcome = result.outcomes.emplace_back();
-        result.lastStem = writer.write(result.keywords.at(i), outcome);
+        keyword = i == 0 ? keywords.span(0) : keywords.next(keyword);
+        KeywordOutcome outcome;
+        if (keyword.size() > longestLineOfAName) {
+            outcome.skipReason = nameTooLongReason();
+            result.lastStem = keywordShown(keywords, keyword, longestKeywordShown);
+        } else {
+            result.lastStem = writer.write(keywords.text(keyword), outcome);
+        }
+        result.outcomes.add(outcome);
         if (outcome.written())
             ++result.pagesWritten;
         if (progress && !progress->keywordDone(i + 1, total) && i + 1 < total) {
@@ -123,9 +189,12 @@ RunResult runGeneration(
             break;
         }
     }
-    // Only the last page is built as text: the window shows it, the files need only its bytes.
-    if (!result.outcomes.empty())
-        result.lastPage = pageTemplate.page(result.keywords.at(qsizetype(result.outcomes.size()) - 1));
+    // Only the last page is built as text: the window shows it, the files need only its bytes. A keyword too
+    // long for a file name stands in it as the window shows it.
+    if (!result.outcomes.isEmpty()) {
+        result.lastStem = keywordShown(result.lastStem, longestKeywordShown);
+        result.lastPage = pageTemplate.page(keywordShown(keywords, keyword, longestKeywordShown));
+    }
     result.noRefresh = false;
     return result;
 }

@@ -33,14 +33,14 @@ public:
     int newFilesWritten = 0;
     QStringList writeAttempts; // every path a new file was tried at, in order
 
-    std::optional<QByteArray> readFile(const QString& path, QString& error) override
+    ReadResult readFile(const QString& path, ChunkSink& sink, QString& error) override
     {
         beforeRead(path);
         if (failRead(path)) {
             error = QStringLiteral("Input/output error");
-            return std::nullopt;
+            return ReadResult::Failed;
         }
-        return LocalFileSystem::readFile(path, error);
+        return LocalFileSystem::readFile(path, sink, error);
     }
 
     NewFileResult writeNewFile(const QString& path, QByteArrayView bytes, QString& error) override
