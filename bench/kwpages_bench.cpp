@@ -176,7 +176,9 @@ double coreRunSeconds(const QTemporaryDir& root, const QByteArray& list, qsizety
     writeBytes(keywordListPath(folder), list);
     LocalFileSystem fileSystem;
     DefaultRandomSource random;
-    RunInputs inputs { benchInputs(), false };
+    RunInputs inputs;
+    inputs.page = benchInputs();
+    inputs.noRefresh = false;
 
     QElapsedTimer clock;
     clock.start();

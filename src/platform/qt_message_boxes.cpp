@@ -26,6 +26,8 @@ std::unique_ptr<QMessageBox> QtMessageBoxes::box(const Message& message, QWidget
     auto box = std::make_unique<QMessageBox>(
         boxIcon(message.icon), Product::applicationTitle.toString(), message.text, QMessageBox::Ok, parent);
     box->setDetailedText(message.details);
+    // Its text can be selected and copied too, as a native box's can on Windows: it may name keywords or a path.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     return box;
 }

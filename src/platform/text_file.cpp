@@ -166,11 +166,6 @@ TextLines::TextLines()
     storage_ = empty;
 }
 
-TextEncoding TextLines::encoding() const
-{
-    return storage_->encoding;
-}
-
 qsizetype TextLines::size() const
 {
     return storage_->lines;

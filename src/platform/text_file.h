@@ -43,7 +43,6 @@ public:
 
     TextLines();
 
-    TextEncoding encoding() const;
     qsizetype size() const;
     bool isEmpty() const { return size() == 0; }
 

@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Table, KeywordListLines,
             { QStringLiteral("caf\uFFFD") } },
         // An odd last byte of UTF-16 is not dropped silently, nor one that follows a break.
         LinesCase { "Utf16OddLastByte", QByteArray("\xFF\xFEk\0w\0x", 7), { QStringLiteral("kw\uFFFD") } },
+        LinesCase { "Utf16MarkAndOneByte", "\xFE\xFFk", { QStringLiteral("\uFFFD") } },
         LinesCase { "Utf16OddByteAfterABreak", QByteArray("\xFF\xFEk\0\r\0x", 7), { "k", QStringLiteral("\uFFFD") } },
         // A mark at the start of a later UTF-16 line is dropped, as in UTF-8.
         LinesCase { "Utf16MarkOfJoinedLists",
