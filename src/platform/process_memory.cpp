@@ -3,8 +3,9 @@
 #include <QtGlobal>
 
 #ifdef Q_OS_WIN
-#include <psapi.h>
 #include <windows.h>
+
+#include <psapi.h> // after windows.h, which it needs
 #elif defined(Q_OS_LINUX)
 #include <fstream>
 #include <string>

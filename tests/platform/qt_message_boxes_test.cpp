@@ -1,5 +1,5 @@
 // Message boxes on a screen of 1024 × 768, the smallest the program is made for: run with the offscreen
-// platform's screen set by support/screen-1024x768.json.
+// platform's screen set by support/screen-1024x768.json, or one narrower.
 
 #include "page_generation/closing_message.h"
 #include "page_generation/generation_run.h"
@@ -40,7 +40,9 @@ void expectFitsTheScreen(QMessageBox& box)
 // reason, which names the keyword twice, in a folder with a long path.
 TEST(MessageBox, TheLargestClosingMessageFitsTheScreenWithItsDetailsOpenOrNot)
 {
-    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1024, 768));
+    // A box is made no wider than half its screen, then as wide as the screen if its text needs it; on a
+    // narrower screen it only grows taller. Qt for Windows's offscreen platform keeps its 800 pixels.
+    ASSERT_LE(QGuiApplication::primaryScreen()->size().width(), 1024);
     QTemporaryDir root;
     const QString folder = root.filePath(QString(60, u'f') + QStringLiteral("/ISP"));
     ASSERT_TRUE(QDir().mkpath(folder));
