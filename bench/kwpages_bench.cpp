@@ -4,8 +4,9 @@
 //
 //   kwpages_bench [N] [--reps R] [--scaling]
 //
-// N keywords (default 100000) of 10 to 40 characters. --scaling also runs the window alone for 10,000,
-// 100,000 and 1,000,000 keywords, each in a process of its own so that its peak memory is its own.
+// N keywords (default 100000) of 10 to 40 characters. Then the window runs over a list of 100 MB of such
+// keywords in a process of its own, whose peak memory is the run's. --scaling also runs the window alone for
+// 10,000, 100,000 and 1,000,000 keywords, each in a process of its own.
 
 #include "main_window/form1.h"
 #include "page_generation/generation_run.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -87,6 +89,28 @@ QByteArray makeListBytes(qsizetype count)
     for (qsizetype i = 0; i < count; ++i)
         bytes += maker.next().toUtf8() + "\r\n";
     return bytes;
+}
+
+// A list file of the given number of keywords or of the given size, whichever comes first, written in pieces
+// so that the bench never holds it whole.
+void writeListFile(const QString& path, qsizetype keywords, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    KeywordMaker maker;
+    QByteArray piece;
+    qint64 written = 0;
+    for (qsizetype i = 0; i < keywords && written < size; ++i) {
+        const QByteArray line = maker.next().toUtf8() + "\r\n";
+        piece += line;
+        written += line.size();
+        if (piece.size() >= (1 << 20) || i + 1 == keywords || written >= size) {
+            if (file.write(piece) != piece.size())
+                qFatal("cannot write %s", qPrintable(path));
+            piece.clear();
+        }
+    }
 }
 
 // A new folder for every run: removing the pages of a run would load the disk while the next is timed.
@@ -163,7 +187,9 @@ double coreRunSeconds(const QTemporaryDir& root, const QByteArray& list, qsizety
     writeBytes(keywordListPath(folder), list);
     LocalFileSystem fileSystem;
     DefaultRandomSource random;
-    RunInputs inputs { benchInputs(), false };
+    RunInputs inputs;
+    inputs.page = benchInputs();
+    inputs.noRefresh = false;
 
     QElapsedTimer clock;
     clock.start();
@@ -183,7 +209,7 @@ double duplicatesSeconds(const QTemporaryDir& root)
     writeBytes(keywordListPath(folder), QByteArray("garden shears\r\n").repeated(copies));
     LocalFileSystem fileSystem;
     DefaultRandomSource random;
-    RunInputs inputs { benchInputs(), false };
+    RunInputs inputs { benchInputs(), false, std::nullopt };
 
     QElapsedTimer clock;
     clock.start();
@@ -196,11 +222,8 @@ double duplicatesSeconds(const QTemporaryDir& root)
 }
 
 // From the click on "Make HTML web pages" to the closing message, the reload into the list included.
-double windowRunSeconds(const QTemporaryDir& root, QByteArray list)
+double windowRunSeconds(const QString& folder)
 {
-    const QString folder = freshFolder(root, QStringLiteral("window"));
-    writeBytes(keywordListPath(folder), list);
-    list = QByteArray(); // the program reads the file; the bench's copy would only add to its memory
     LocalFileSystem fileSystem;
     DefaultRandomSource random;
     ClosingMessageClock messages;
@@ -215,6 +238,13 @@ double windowRunSeconds(const QTemporaryDir& root, QByteArray list)
     messages.clock.start();
     form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     return messages.stoppedAt / 1e9;
+}
+
+double windowRunSeconds(const QTemporaryDir& root, const QByteArray& list)
+{
+    const QString folder = freshFolder(root, QStringLiteral("window"));
+    writeBytes(keywordListPath(folder), list);
+    return windowRunSeconds(folder);
 }
 
 struct ReloadFigures {
@@ -281,13 +311,17 @@ void printRun(const char* what, qsizetype n, double seconds, double baseline)
     std::printf("\n");
 }
 
-// One run in a process of its own, so that the peak memory it prints is the run's.
-int runOnce(const QString& what, qsizetype n)
+// One run in a process of its own, so that the peak memory it prints is the run's. The list of
+// --window-once is written by a process of its own too, so that its bytes never count.
+int runOnce(const QString& what, const QString& argument)
 {
     QTemporaryDir root;
     settleDisk(root);
-    const double seconds = what == QStringLiteral("--baseline-once") ? baselineSeconds(root, makeKeywords(n))
-                                                                     : windowRunSeconds(root, makeListBytes(n));
+    double seconds = 0;
+    if (what == QStringLiteral("--baseline-once"))
+        seconds = baselineSeconds(root, makeKeywords(argument.toLongLong()));
+    else
+        seconds = windowRunSeconds(argument);
     std::printf("%.6f %llu\n", seconds, static_cast<unsigned long long>(peakMemoryBytes()));
     return 0;
 }
@@ -297,26 +331,44 @@ struct ChildFigures {
     double megabytes = 0;
 };
 
-ChildFigures runChild(const QString& program, const QString& what, qsizetype n)
+ChildFigures runChild(const QString& program, const QString& what, const QString& argument)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, { what, QString::number(n) });
+    child.start(program, { what, argument });
     child.waitForFinished(-1);
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
     if (fields.size() != 2)
-        qFatal("%s %lld failed", qPrintable(what), qlonglong(n));
+        qFatal("%s %s failed", qPrintable(what), qPrintable(argument));
     return { fields[0].toDouble(), megabytes(fields[1].toULongLong()) };
 }
 
+// The window run over a list in a folder of its own, in a process of its own.
+ChildFigures windowChild(const QString& program, const QTemporaryDir& root, qsizetype keywords, qint64 listSize)
+{
+    const QString folder = freshFolder(root, QStringLiteral("window"));
+    writeListFile(keywordListPath(folder), keywords, listSize);
+    const ChildFigures figures = runChild(program, QStringLiteral("--window-once"), folder);
+    QDir(folder).removeRecursively();
+    return figures;
+}
+
+void listMemory(const QString& program, const QTemporaryDir& root)
+{
+    constexpr qint64 listSize = 100000000;
+    const ChildFigures window = windowChild(program, root, std::numeric_limits<qsizetype>::max(), listSize);
+    std::printf("%-12s %9.0f MB list  %6.1f s  peak memory %7.1f MB  %5.2f x the list's size\n", "window run",
+        megabytes(listSize), window.seconds, window.megabytes, window.megabytes / megabytes(listSize));
+}
+
 // The baseline beside each size shows how much of any growth is the file system's own.
-void scaling(const QString& program)
+void scaling(const QString& program, const QTemporaryDir& root)
 {
     std::printf("\nwindow run and baseline by size, each in a process of its own:\n");
     std::printf("%10s %12s %12s %10s %14s\n", "keywords", "window us/kw", "base us/kw", "ratio", "window peak");
     for (const qsizetype n : { qsizetype(10000), qsizetype(100000), qsizetype(1000000) }) {
-        const ChildFigures base = runChild(program, QStringLiteral("--baseline-once"), n);
-        const ChildFigures window = runChild(program, QStringLiteral("--window-once"), n);
+        const ChildFigures base = runChild(program, QStringLiteral("--baseline-once"), QString::number(n));
+        const ChildFigures window = windowChild(program, root, n, std::numeric_limits<qint64>::max());
         std::printf("%10lld %12.2f %12.2f %10.2f %11.1f MB\n", qlonglong(n), window.seconds / n * 1e6,
             base.seconds / n * 1e6, window.seconds / base.seconds, window.megabytes);
         std::fflush(stdout);
@@ -334,7 +386,7 @@ int main(int argc, char* argv[])
 
     if (args.size() == 3
         && (args[1] == QStringLiteral("--window-once") || args[1] == QStringLiteral("--baseline-once")))
-        return runOnce(args[1], args[2].toLongLong());
+        return runOnce(args[1], args[2]);
 
     qsizetype n = 100000;
     int repetitions = 3;
@@ -377,8 +429,10 @@ int main(int argc, char* argv[])
     std::printf("%-12s %9d copies %8.3f s  one keyword, 10002 pages\n", "duplicates", 20000, duplicatesSeconds(root));
     std::printf("%-12s %9.1f MB\n", "peak memory", megabytes(peakMemoryBytes()));
     std::fflush(stdout);
+    listMemory(QApplication::applicationFilePath(), root);
+    std::fflush(stdout);
 
     if (withScaling)
-        scaling(QApplication::applicationFilePath());
+        scaling(QApplication::applicationFilePath(), root);
     return 0;
 }

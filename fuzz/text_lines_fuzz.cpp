@@ -1,5 +1,6 @@
 // Keyword list reading: any bytes give lines without breaks, in the number the user sees, each decoded in
-// the encoding the whole file is in.
+// the encoding the whole file is in, whatever pieces the bytes arrive in; any line is found by its number as
+// in order, and its start is what the line begins with.
 
 #include "fuzz_check.h"
 #include "platform/text_file.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -43,5 +45,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         expected.append(withoutLeadingMark(line));
     }
     FUZZ_CHECK(decodeTextLines(rewritten) == expected);
+
+    for (const qsizetype pieceSize : { 1, 2, 3, 7 }) {
+        TextLinesReader reader;
+        for (qsizetype at = 0; at < bytes.size(); at += pieceSize)
+            reader.add(QByteArrayView(bytes).sliced(at, std::min(pieceSize, bytes.size() - at)));
+        FUZZ_CHECK(reader.finish().toStringList() == lines);
+    }
+
+    TextLinesReader reader;
+    reader.add(bytes);
+    const TextLines held = reader.finish();
+    FUZZ_CHECK(held.size() == lines.size());
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        FUZZ_CHECK(held.line(i) == lines.at(i));
+        for (const qsizetype length : { 0, 1, 2, 5 }) {
+            bool more = false;
+            const QString start = held.textStart(held.span(i), length, more);
+            FUZZ_CHECK(start.size() <= length && lines.at(i).startsWith(start));
+            FUZZ_CHECK(more == (start != lines.at(i)));
+        }
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "main_window/form1.h"
 
+#include "main_window/keyword_list_model.h"
 #include "main_window/limited_text_edit.h"
 #include "main_window/progress_dialog_reporter.h"
 #include "main_window/wrapping_controls.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QStringListModel>
 
 namespace {
 
@@ -133,8 +133,8 @@ void Form1::buildControls()
     text8_->setAccessibleName(label7->text());
     label7->setBuddy(text8_);
 
-    // A model view: lists of a million keywords fill it at once.
-    list1Model_ = new QStringListModel(this);
+    // A model view over the keywords as the run holds them: lists of millions of keywords fill it at once.
+    list1Model_ = new KeywordListModel(this);
     list1_ = place(new QListView(this), "List1", 120, 360, 2535, 5325);
     list1_->setModel(list1Model_);
     list1_->setUniformItemSizes(true);
@@ -205,6 +205,9 @@ void Form1::makePages()
     inputs.page.description = text8_->toPlainText();
     inputs.page.quote = text7_->text();
     inputs.noRefresh = check1_->isChecked();
+    inputs.memoryAvailable = services_.availableMemory();
+    // The list box lets go of the last list first, so that two lists are never held at once.
+    list1Model_->setKeywords({});
     const RunResult result = [&] {
         // The progress dialog is gone before the closing message appears.
         ProgressDialogReporter dialog(this);
@@ -217,8 +220,8 @@ void Form1::makePages()
 void Form1::showRunResult(const RunResult& result)
 {
     text1_->setText(result.title);
-    list1Model_->setStringList(result.keywords);
-    if (!result.keywords.isEmpty()) {
+    list1Model_->setKeywords(result.list.keywords);
+    if (!result.list.keywords.isEmpty()) {
         text5_->setText(result.lastStem);
         text4_->setPlainText(result.lastPage);
     }
@@ -228,10 +231,15 @@ void Form1::showRunResult(const RunResult& result)
 
 void Form1::reloadKeywordList()
 {
-    KeywordList list = ::reloadKeywordList(services_.fileSystem, workingFolder_);
-    list1Model_->setStringList(list.keywords);
-    if (!list.readable)
-        services_.messages.show({ MessageIcon::Critical, keywordListUnreadableText(nativePath(workingFolder_)) });
+    list1Model_->setKeywords({});
+    const KeywordList list = [&] {
+        ProgressDialogReporter dialog(this);
+        ListReadProgress* progress = services_.progress ? services_.progress : &dialog;
+        return ::reloadKeywordList(services_.fileSystem, workingFolder_, progress, services_.availableMemory());
+    }();
+    list1Model_->setKeywords(list.keywords);
+    if (const std::optional<Message> problem = keywordListProblem(list, nativePath(workingFolder_)))
+        services_.messages.show(*problem);
 }
 
 void Form1::editKeywords()

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/process_memory.h"
+
 #include <QWidget>
+
+#include <cstdint>
 
 class DocumentOpener;
 class FileSystem;
@@ -13,7 +17,7 @@ class QLineEdit;
 class QListView;
 class QPlainTextEdit;
 class QPushButton;
-class QStringListModel;
+class KeywordListModel;
 class RandomSource;
 class RunProgress;
 struct RunResult;
@@ -25,6 +29,7 @@ struct WindowServices {
     MessageBoxes& messages;
     DocumentOpener& opener;
     RunProgress* progress = nullptr; // by default a progress dialog appears during long runs
+    std::uint64_t (*availableMemory)() = availableMemoryBytes;
 };
 
 // The program's only window. Its fields hold the page inputs; its buttons start the commands.
@@ -61,7 +66,7 @@ private:
     LimitedTextEdit* text8_ = nullptr;
     QLineEdit* text9_ = nullptr;
     QListView* list1_ = nullptr;
-    QStringListModel* list1Model_ = nullptr;
+    KeywordListModel* list1Model_ = nullptr;
     QCheckBox* check1_ = nullptr;
     QGroupBox* frame1_ = nullptr;
     QPushButton* command1_ = nullptr;

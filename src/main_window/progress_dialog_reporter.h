@@ -10,8 +10,9 @@
 class QProgressDialog;
 class QWidget;
 
-// Shows a modal progress dialog with a Cancel button once a run has taken longer than a moment. Between
-// updates it costs one clock reading per keyword, so that it never slows the run down noticeably.
+// Shows a modal progress dialog with a Cancel button once a run, or the reading of its list, has taken longer
+// than a moment. Between updates it costs one clock reading per keyword or piece of the list, so that it never
+// slows the run down noticeably.
 class ProgressDialogReporter : public RunProgress {
 public:
     explicit ProgressDialogReporter(QWidget* window,
@@ -19,9 +20,12 @@ public:
         std::chrono::milliseconds updateEvery = std::chrono::milliseconds(50));
     ~ProgressDialogReporter() override;
 
+    bool listRead(qint64 done, qint64 total) override;
     bool keywordDone(qsizetype done, qsizetype total) override;
 
 private:
+    template <typename Label> bool update(qint64 done, qint64 total, Label label);
+
     QWidget* window_;
     std::chrono::milliseconds updateEvery_;
     QElapsedTimer sinceStart_;

@@ -3,75 +3,81 @@
 #include "page_generation/generation_run.h"
 #include "page_generation/keyword_list.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr int skippedKeywordsNamed = 10;
-constexpr qsizetype longestKeywordShown = 60;
+// Ten keywords of this length, each with the longest reason, which names its keyword twice more, fit a box on
+// a screen of 1024 × 768, its details open or not. At 45 they no longer did.
+constexpr qsizetype longestKeywordInAMessage = 40;
+// The details name this many, each as the window shows it: enough to copy a whole list of mistakes, and
+// still a text a message box shows at once.
+constexpr qsizetype skippedKeywordsInDetails = 1000;
 
 QString counted(qsizetype count, const char* singular, const char* plural)
 {
     return QString::number(count) + u' ' + QLatin1StringView(count == 1 ? singular : plural);
 }
 
-// A keyword as it can stand in a message: control characters would break the box's layout, and a very
-// long line would fill the screen.
-QString shownKeyword(const QString& keyword)
+// A keyword as it can stand in a message: control characters would break the box's layout.
+QString quotedKeyword(QString shown)
 {
-    qsizetype length = std::min(keyword.size(), longestKeywordShown);
-    if (length < keyword.size() && keyword.at(length - 1).isHighSurrogate())
-        --length; // never half a character
-    QString shown = keyword.left(length);
     for (QChar& c : shown)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = QChar::ReplacementCharacter;
-    if (length < keyword.size())
-        shown += QChar(0x2026);
     return u'"' + shown + u'"';
 }
 
-// "N keywords skipped:" and the first of them, each with its reason.
-QString skippedText(const RunResult& result)
+// The first `named` skipped keywords, a line each with its reason, and how many more there are.
+QString skippedLines(const RunResult& result, qsizetype named, qsizetype keywordLength)
 {
-    QString text = counted(result.keywordsSkipped(), "keyword", "keywords") + QStringLiteral(" skipped:\n");
-    int named = 0;
-    for (size_t i = 0; i < result.outcomes.size() && named < skippedKeywordsNamed; ++i) {
-        const KeywordOutcome& outcome = result.outcomes[i];
-        if (outcome.written())
+    const TextLines& keywords = result.list.keywords;
+    QString text;
+    qsizetype listed = 0;
+    for (qsizetype i = 0; i < result.outcomes.size() && listed < named; ++i) {
+        if (result.outcomes.written(i))
             continue;
-        text += QStringLiteral("\n") + shownKeyword(result.keywords.at(qsizetype(i))) + QStringLiteral(": ")
-            + outcome.skipReason;
-        ++named;
+        const QString keyword = keywordShown(keywords, keywords.span(i), keywordLength);
+        text += u'\n' + quotedKeyword(keyword) + QStringLiteral(": ")
+            + result.outcomes.skipReason(i, result.outcomes.namesKeyword(i) ? keyword : QString());
+        ++listed;
     }
-    if (const qsizetype more = result.keywordsSkipped() - named; more > 0)
+    if (const qsizetype more = result.keywordsSkipped() - listed; more > 0)
         text += QStringLiteral("\nand %1 more.").arg(more);
     return text;
 }
 
+// "N keywords skipped:" and the first of them, each with its reason; every one of them in the details.
+Message skippedMessage(const RunResult& result, const QString& before)
+{
+    const QString text = before + counted(result.keywordsSkipped(), "keyword", "keywords")
+        + QStringLiteral(" skipped:\n") + skippedLines(result, skippedKeywordsNamed, longestKeywordInAMessage);
+    return { MessageIcon::Exclamation, text,
+        skippedLines(result, skippedKeywordsInDetails, longestKeywordShown).sliced(1) };
+}
+
 Message runMessage(const RunResult& result, const QString& nativeFolder)
 {
-    if (!result.listReadable)
-        return { MessageIcon::Critical, keywordListUnreadableText(nativeFolder) };
-    if (result.keywords.isEmpty())
+    if (std::optional<Message> problem = keywordListProblem(result.list, nativeFolder))
+        return *problem;
+    if (result.list.keywords.isEmpty())
         return { MessageIcon::Information,
             QStringLiteral("The keyword list holds no keywords, so no page was written. Write your keywords "
                            "into list.txt in %1, one per line.")
                 .arg(nativeFolder) };
     if (result.cancelled) {
-        const QString text
-            = QStringLiteral("The run was cancelled: %1 of %2 pages written in %3.")
-                  .arg(QString::number(result.pagesWritten), QString::number(result.keywords.size()), nativeFolder);
+        const QString text = QStringLiteral("The run was cancelled: %1 of %2 pages written in %3.")
+                                 .arg(QString::number(result.pagesWritten),
+                                     QString::number(result.list.keywords.size()), nativeFolder);
         if (result.keywordsSkipped() == 0)
             return { MessageIcon::Information, text };
-        return { MessageIcon::Exclamation, text + u' ' + skippedText(result) };
+        return skippedMessage(result, text + u' ');
     }
     if (result.keywordsSkipped() == 0)
         return { MessageIcon::Information,
             QStringLiteral("HTML files created in ") + nativeFolder + QStringLiteral(" directory.") };
-    return { MessageIcon::Exclamation,
+    return skippedMessage(result,
         counted(result.pagesWritten, "page", "pages") + QStringLiteral(" written in ") + nativeFolder
-            + QStringLiteral("; ") + skippedText(result) };
+            + QStringLiteral("; "));
 }
 
 } // namespace

@@ -4,16 +4,21 @@
 #include "page_generation/page_name.h"
 #include "page_generation/product.h"
 #include "platform/file_system.h"
+#include "platform/process_memory.h"
 #include "platform/random_source.h"
 #include "platform/text_file.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int largestSuffix = 10000;
+// A line of more code units than this holds more than 255 characters in any encoding, as none spends more
+// than four bytes on one: no file name can take it, and it is skipped without being decoded.
+constexpr qsizetype longestLineOfAName = 4 * 255;
 // Random draws before the numbers are tried in order; only a folder crowded with numbered pages gets that far.
 constexpr int randomDrawsPerKeyword = 100;
 
@@ -49,7 +54,7 @@ public:
         if (crowded != firstUnknownSuffix_.cend() && *crowded > largestSuffix) {
             for (int draw = 0; draw < randomDrawsPerKeyword; ++draw)
                 random_.next(); // the names of later keywords stay those of a run that tried them all
-            outcome.skipReason = allTakenReason(keyword);
+            markEveryNameTaken(keyword, outcome);
             return keyword;
         }
         QString error;
@@ -88,16 +93,17 @@ private:
             }
         }
         firstUnknownSuffix_.insert(keyword, largestSuffix + 1);
-        outcome.skipReason = allTakenReason(keyword);
+        markEveryNameTaken(keyword, outcome);
         return keyword;
     }
 
-    static QString allTakenReason(const QString& keyword)
+    static void markEveryNameTaken(const QString& keyword, KeywordOutcome& outcome)
     {
         if (fitsInAFileName(keyword + QString::number(largestSuffix)))
-            return QStringLiteral("every name from %1%2.html to %1%3.html is taken")
-                .arg(keyword, QString::number(0), QString::number(largestSuffix));
-        return QStringLiteral("its name is taken, and too long for a file name once a number is added");
+            outcome.everyNameTaken = true;
+        else
+            outcome.skipReason
+                = QStringLiteral("its name is taken, and too long for a file name once a number is added");
     }
 
     bool tryNumberedName(PendingFile& file, const QString& stem, int suffix, KeywordOutcome& outcome)
@@ -145,11 +151,65 @@ int suffixForDraw(float draw)
     return static_cast<int>(std::nearbyint(scaled));
 }
 
+void RunOutcomes::add(const KeywordOutcome& outcome)
+{
+    if (outcome.written() && outcome.suffix >= 0) {
+        numbered_.push_back(size());
+        numbers_.push_back(quint16(outcome.suffix));
+        codes_.push_back(writtenWithNumber);
+    } else if (outcome.written()) {
+        codes_.push_back(writtenAsIs);
+    } else if (outcome.everyNameTaken) {
+        codes_.push_back(everyNameTaken);
+    } else if (const auto known = reasonCodes_.constFind(outcome.skipReason); known != reasonCodes_.cend()) {
+        codes_.push_back(*known);
+    } else if (firstReason + reasons_.size() < otherReason) {
+        const auto code = quint8(firstReason + reasons_.size());
+        reasons_.append(outcome.skipReason);
+        reasonCodes_.insert(outcome.skipReason, code);
+        codes_.push_back(code);
+    } else {
+        otherReasons_.emplace_back(size(), outcome.skipReason);
+        codes_.push_back(otherReason);
+    }
+}
+
+int RunOutcomes::suffix(qsizetype i) const
+{
+    if (codes_.at(size_t(i)) != writtenWithNumber)
+        return -1;
+    return numbers_[size_t(std::lower_bound(numbered_.begin(), numbered_.end(), i) - numbered_.begin())];
+}
+
+QString RunOutcomes::skipReason(qsizetype i, const QString& keyword) const
+{
+    const quint8 code = codes_.at(size_t(i));
+    switch (code) {
+    case writtenAsIs:
+    case writtenWithNumber:
+        return {};
+    case everyNameTaken:
+        return QStringLiteral("every name from %1%2.html to %1%3.html is taken")
+            .arg(keyword, QString::number(0), QString::number(largestSuffix));
+    case otherReason:
+        return std::lower_bound(otherReasons_.begin(), otherReasons_.end(), i,
+            [](const std::pair<qsizetype, QString>& other, qsizetype row) { return other.first < row; })
+            ->second;
+    default:
+        return reasons_.at(code - firstReason);
+    }
+}
+
 QString RunResult::pageFileName(qsizetype i) const
 {
-    const KeywordOutcome& outcome = outcomes.at(i);
-    const QString number = outcome.suffix >= 0 ? QString::number(outcome.suffix) : QString();
-    return keywords.at(i) + number + QStringLiteral(".html");
+    const int suffix = outcomes.suffix(i);
+    const QString number = suffix >= 0 ? QString::number(suffix) : QString();
+    return list.keywords.line(i) + number + QStringLiteral(".html");
+}
+
+QString RunResult::skipReason(qsizetype i) const
+{
+    return outcomes.skipReason(i, outcomes.namesKeyword(i) ? list.keywords.line(i) : QString());
 }
 
 RunResult runGeneration(
@@ -161,19 +221,27 @@ RunResult runGeneration(
         page.title = Product::promotionUrl();
     result.title = page.title;
 
-    KeywordList list = reloadKeywordList(fileSystem, folder);
-    result.listReadable = list.readable;
-    result.keywords = std::move(list.keywords);
+    result.list
+        = reloadKeywordList(fileSystem, folder, progress, inputs.memoryAvailable.value_or(availableMemoryBytes()));
+    const TextLines& keywords = result.list.keywords;
 
     const PageForm form = inputs.noRefresh ? PageForm::Plain : PageForm::Refresh;
     const PageTemplate pageTemplate(page, form);
     PageWriter writer(folder, fileSystem, random, pageTemplate);
 
-    const qsizetype total = result.keywords.size();
+    const qsizetype total = keywords.size();
     result.outcomes.reserve(total);
+    TextLines::Span keyword;
     for (qsizetype i = 0; i < total; ++i) {
-        KeywordOutcome& outcome = result.outcomes.emplace_back();
-        result.lastStem = writer.write(result.keywords.at(i), outcome);
+        keyword = i == 0 ? keywords.span(0) : keywords.next(keyword);
+        KeywordOutcome outcome;
+        if (keyword.size() > longestLineOfAName) {
+            outcome.skipReason = nameTooLongReason();
+            result.lastStem = keywordShown(keywords, keyword, longestKeywordShown);
+        } else {
+            result.lastStem = writer.write(keywords.text(keyword), outcome);
+        }
+        result.outcomes.add(outcome);
         if (outcome.written())
             ++result.pagesWritten;
         if (progress && !progress->keywordDone(i + 1, total) && i + 1 < total) {
@@ -183,9 +251,12 @@ RunResult runGeneration(
     }
     if (result.pagesWritten > 0)
         result.flushError = writer.flush();
-    // Only the last page is built as text: the window shows it, the files need only its bytes.
-    if (!result.outcomes.empty())
-        result.lastPage = pageTemplate.page(result.keywords.at(qsizetype(result.outcomes.size()) - 1));
+    // Only the last page is built as text: the window shows it, the files need only its bytes. A keyword too
+    // long for a file name stands in it as the window shows it.
+    if (!result.outcomes.isEmpty()) {
+        result.lastStem = keywordShown(result.lastStem, longestKeywordShown);
+        result.lastPage = pageTemplate.page(keywordShown(keywords, keyword, longestKeywordShown));
+    }
     result.noRefresh = false;
     return result;
 }

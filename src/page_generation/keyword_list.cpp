@@ -1,24 +1,118 @@
 #include "page_generation/keyword_list.h"
 
 #include "platform/file_system.h"
-#include "platform/text_file.h"
+
+#include <QLocale>
+
+namespace {
+
+// Feeds the list's bytes to the line reader as they are read, once it is sure the list fits in memory.
+class ListSink : public ChunkSink {
+public:
+    ListSink(KeywordList& list, ListReadProgress* progress, std::uint64_t memoryAvailable)
+        : list_(list)
+        , progress_(progress)
+        , memoryAvailable_(memoryAvailable)
+    {
+    }
+
+    bool start(qint64 size) override
+    {
+        total_ = size;
+        list_.fileSize = size;
+        list_.memoryNeeded = memoryForList(size);
+        list_.memoryAvailable = memoryAvailable_;
+        if (list_.memoryNeeded > memoryAvailable_) {
+            list_.status = ListStatus::TooLarge;
+            return false;
+        }
+        reader_.emplace(size);
+        return told();
+    }
+
+    bool add(QByteArrayView bytes) override
+    {
+        reader_->add(bytes);
+        done_ += bytes.size();
+        return told();
+    }
+
+    TextLines finish() { return reader_->finish(); }
+
+private:
+    bool told()
+    {
+        if (!progress_ || progress_->listRead(done_, total_))
+            return true;
+        list_.status = ListStatus::Cancelled;
+        return false;
+    }
+
+    KeywordList& list_;
+    ListReadProgress* progress_;
+    std::uint64_t memoryAvailable_;
+    std::optional<TextLinesReader> reader_;
+    qint64 total_ = 0;
+    qint64 done_ = 0;
+};
+
+QString dataSize(std::uint64_t bytes)
+{
+    return QLocale::c().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeSIFormat);
+}
+
+} // namespace
 
 QString keywordListPath(const QString& folder)
 {
     return folder + QStringLiteral("/list.txt");
 }
 
-KeywordList reloadKeywordList(FileSystem& fileSystem, const QString& folder)
+std::uint64_t memoryForList(qint64 size)
+{
+    // Beyond the list, room for the list box's rows and the closing message.
+    constexpr std::uint64_t besides = 64 << 20;
+    return std::uint64_t(size) * 9 / 4 + besides;
+}
+
+KeywordList reloadKeywordList(
+    FileSystem& fileSystem, const QString& folder, ListReadProgress* progress, std::uint64_t memoryAvailable)
 {
     KeywordList list;
+    ListSink sink(list, progress, memoryAvailable);
     // The message names the file, not the system's reason: its text is the one users know.
     QString error;
-    const std::optional<QByteArray> bytes = fileSystem.readFile(keywordListPath(folder), error);
-    if (!bytes)
-        return list;
-    list.readable = true;
-    list.keywords = decodeTextLines(*bytes);
+    switch (fileSystem.readFile(keywordListPath(folder), sink, error)) {
+    case FileSystem::ReadResult::Read:
+        list.status = ListStatus::Read;
+        list.keywords = sink.finish();
+        break;
+    case FileSystem::ReadResult::NotAFile:
+        list.status = ListStatus::NotAFile;
+        list.whatItIs = error;
+        break;
+    case FileSystem::ReadResult::Failed:
+        list.status = ListStatus::Unreadable;
+        break;
+    case FileSystem::ReadResult::Stopped:
+        break; // the sink has said why
+    }
     return list;
+}
+
+QString keywordShown(const TextLines& keywords, TextLines::Span keyword, qsizetype length)
+{
+    bool more = false;
+    const QString shown = keywords.textStart(keyword, length, more);
+    return more ? shown + QChar(0x2026) : shown;
+}
+
+QString keywordShown(const QString& keyword, qsizetype length)
+{
+    if (keyword.size() <= length)
+        return keyword;
+    const qsizetype cut = length > 0 && keyword.at(length - 1).isHighSurrogate() ? length - 1 : length;
+    return keyword.left(cut) + QChar(0x2026);
 }
 
 QString keywordListUnreadableText(const QString& nativeFolder)
@@ -28,4 +122,31 @@ QString keywordListUnreadableText(const QString& nativeFolder)
         = nativeFolder == QStringLiteral("C:\\ISP") ? QStringLiteral("the ISP directory of the C drive") : nativeFolder;
     return QStringLiteral("Make sure a file called list.txt exists in ") + where
         + QStringLiteral("; also ensure that there is at least one keyword listed in this file.");
+}
+
+std::optional<Message> keywordListProblem(const KeywordList& list, const QString& nativeFolder)
+{
+    switch (list.status) {
+    case ListStatus::Read:
+        return std::nullopt;
+    case ListStatus::Unreadable:
+        break;
+    case ListStatus::NotAFile:
+        return Message { MessageIcon::Critical,
+            QStringLiteral("list.txt in %1 is %2, not a file, so no page was written. Keyword Pages reads its "
+                           "keywords only from a plain text file: put one of that name in its place, with one "
+                           "keyword per line.")
+                .arg(nativeFolder, list.whatItIs) };
+    case ListStatus::TooLarge:
+        return Message { MessageIcon::Critical,
+            QStringLiteral("list.txt in %1 is too large for the memory this computer has free: its %2 of "
+                           "keywords may need up to %3, and %4 is free. No page was written. Split the list "
+                           "into smaller ones, or close other programs and try again.")
+                .arg(nativeFolder, dataSize(std::uint64_t(list.fileSize)), dataSize(list.memoryNeeded),
+                    dataSize(list.memoryAvailable)) };
+    case ListStatus::Cancelled:
+        return Message { MessageIcon::Information,
+            QStringLiteral("Reading the keyword list was cancelled, so no page was written.") };
+    }
+    return Message { MessageIcon::Critical, keywordListUnreadableText(nativeFolder) };
 }

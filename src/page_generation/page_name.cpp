@@ -53,10 +53,15 @@ bool fitsInAFileName(QStringView stem)
     return stem.size() <= limit && stem.toUtf8().size() <= limit;
 }
 
+QString nameTooLongReason()
+{
+    return QStringLiteral("is too long for a file name");
+}
+
 QString pageStemProblem(QStringView stem)
 {
     if (!fitsInAFileName(stem))
-        return QStringLiteral("is too long for a file name");
+        return nameTooLongReason();
     for (const QChar c : stem) {
         const char16_t u = c.unicode();
         if (u == u'/' || u == u'\\')

@@ -11,6 +11,9 @@ inline constexpr QLatin1StringView pageExtension(".html");
 // True when stem + ".html" is a name that every file system takes: at most 255 UTF-16 units and 255 bytes.
 bool fitsInAFileName(QStringView stem);
 
+// The reason given for a keyword too long for a file name.
+QString nameTooLongReason();
+
 // Why the stem cannot name a page file, or an empty string when it can. The empty stem is valid.
 QString pageStemProblem(QStringView stem);
 

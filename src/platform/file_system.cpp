@@ -2,11 +2,14 @@
 
 #include "platform/path_kind.h"
 #include "platform/process.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,20 +68,34 @@ bool LocalFileSystem::CreateTextFile(const QString& path, QString& error)
     return true;
 }
 
-std::optional<QByteArray> LocalFileSystem::readFile(const QString& path, QString& error)
+FileSystem::ReadResult LocalFileSystem::readFile(const QString& path, ChunkSink& sink, QString& error)
 {
-    QFile file(path);
-    // Unbuffered: the whole file goes straight into the result, not through Qt's buffer first.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        error = file.errorString();
-        return std::nullopt;
+    RegularFile file;
+    switch (file.open(path, error)) {
+    case RegularFile::Opened::File:
+        break;
+    case RegularFile::Opened::NotAFile:
+        return ReadResult::NotAFile;
+    case RegularFile::Opened::Failed:
+        return ReadResult::Failed;
     }
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return std::nullopt;
+    if (!sink.start(file.size()))
+        return ReadResult::Stopped;
+    constexpr qint64 chunkSize = 1 << 20;
+    QByteArray chunk(chunkSize, Qt::Uninitialized);
+    // No more than the size the file was opened with: a file that grows while it is read cannot make the
+    // reading endless.
+    for (qint64 left = file.size(); left > 0;) {
+        const qint64 read = file.read(chunk.data(), std::min(left, chunkSize), error);
+        if (read < 0)
+            return ReadResult::Failed;
+        if (read == 0)
+            break;
+        left -= read;
+        if (!sink.add(QByteArrayView(chunk.constData(), read)))
+            return ReadResult::Stopped;
     }
-    return content;
+    return ReadResult::Read;
 }
 
 void LocalFileSystem::removeAbandonedFiles(const QString& folder)

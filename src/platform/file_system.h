@@ -5,7 +5,16 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
+
+// Takes a file's bytes as they are read, a piece at a time.
+class ChunkSink {
+public:
+    virtual ~ChunkSink() = default;
+    // The file's size as it was opened, before its first byte; false stops the reading there.
+    virtual bool start(qint64 size) = 0;
+    // The next bytes of the file; false stops the reading.
+    virtual bool add(QByteArrayView bytes) = 0;
+};
 
 enum class NewFileResult { Written, AlreadyExists, Failed };
 
@@ -46,8 +55,11 @@ public:
     // Creates an empty file, replacing an existing one.
     virtual bool CreateTextFile(const QString& path, QString& error) = 0;
 
-    // The whole content of a file, or nothing with error set.
-    virtual std::optional<QByteArray> readFile(const QString& path, QString& error) = 0;
+    enum class ReadResult { Read, NotAFile, Failed, Stopped };
+    // Reads a regular file into sink, the bytes it held when it was opened, without ever holding them all.
+    // Anything else is refused at once, without waiting on it, and error then says what it is ("a named
+    // pipe"); on a failure it says why.
+    virtual ReadResult readFile(const QString& path, ChunkSink& sink, QString& error) = 0;
 
     // The folder held open for writing, or nothing with error set.
     virtual std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& error) = 0;
@@ -77,7 +89,7 @@ public:
     bool CreateFolder(const QString& path, QString& error) override;
     bool FileExists(const QString& path) override;
     bool CreateTextFile(const QString& path, QString& error) override;
-    std::optional<QByteArray> readFile(const QString& path, QString& error) override;
+    ReadResult readFile(const QString& path, ChunkSink& sink, QString& error) override;
     std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& error) override;
     void removeAbandonedFiles(const QString& folder) override;
 

@@ -7,6 +7,7 @@ enum class MessageIcon { Information, Critical, Exclamation };
 struct Message {
     MessageIcon icon;
     QString text;
+    QString details = {}; // longer text the user can open below the message and copy; none when empty
 
     friend bool operator==(const Message&, const Message&) = default;
 };

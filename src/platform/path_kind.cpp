@@ -8,6 +8,21 @@
 #include <QFile>
 #endif
 
+#ifdef Q_OS_UNIX
+PathKind pathKindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return PathKind::File;
+    if (S_ISDIR(mode))
+        return PathKind::Folder;
+    if (S_ISFIFO(mode))
+        return PathKind::Pipe;
+    if (S_ISSOCK(mode))
+        return PathKind::Socket;
+    return PathKind::Device;
+}
+#endif
+
 PathKind pathKind(const QString& path)
 {
 #ifdef Q_OS_UNIX
@@ -17,15 +32,7 @@ PathKind pathKind(const QString& path)
         struct stat link { };
         return ::lstat(name.constData(), &link) == 0 ? PathKind::LinkToNothing : PathKind::Missing;
     }
-    if (S_ISREG(info.st_mode))
-        return PathKind::File;
-    if (S_ISDIR(info.st_mode))
-        return PathKind::Folder;
-    if (S_ISFIFO(info.st_mode))
-        return PathKind::Pipe;
-    if (S_ISSOCK(info.st_mode))
-        return PathKind::Socket;
-    return PathKind::Device;
+    return pathKindOfMode(info.st_mode);
 #else
     const QFileInfo info(path);
     if (info.isDir())

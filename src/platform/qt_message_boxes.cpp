@@ -21,11 +21,19 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
 
 } // namespace
 
+std::unique_ptr<QMessageBox> QtMessageBoxes::box(const Message& message, QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(
+        boxIcon(message.icon), Product::applicationTitle.toString(), message.text, QMessageBox::Ok, parent);
+    box->setDetailedText(message.details);
+    // Its text can be selected and copied too, as a native box's can on Windows: it may name keywords or a path.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    return box;
+}
+
 void QtMessageBoxes::show(const Message& message)
 {
     // Before the window is first shown (a failed start) the box stands alone.
-    QWidget* parent = window_ && window_->isVisible() ? window_.data() : nullptr;
-    QMessageBox box(boxIcon(message.icon), Product::applicationTitle.toString(), message.text, QMessageBox::Ok, parent);
-    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    box.exec();
+    box(message, window_ && window_->isVisible() ? window_.data() : nullptr)->exec();
 }

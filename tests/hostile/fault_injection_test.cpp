@@ -6,6 +6,7 @@
 #include "page_generation/closing_message.h"
 #include "page_generation/generation_run.h"
 #include "page_generation/keyword_list.h"
+#include "platform/process_memory.h"
 #include "support/fakes.h"
 #include "support/faulty_file_system.h"
 #include "support/folder_files.h"
@@ -46,9 +47,8 @@ protected:
     static QStringList outcomesOf(const RunResult& result)
     {
         QStringList outcomes;
-        for (size_t i = 0; i < result.outcomes.size(); ++i)
-            outcomes.append(result.outcomes[i].written() ? result.pageFileName(qsizetype(i))
-                                                         : u'!' + result.outcomes[i].skipReason);
+        for (qsizetype i = 0; i < result.outcomes.size(); ++i)
+            outcomes.append(result.outcomes.written(i) ? result.pageFileName(i) : u'!' + result.skipReason(i));
         return outcomes;
     }
 
@@ -56,9 +56,9 @@ protected:
     void expectOnlyWholeReportedPages(const Files& before, const RunResult& result)
     {
         Files expected = before;
-        for (size_t i = 0; i < result.outcomes.size(); ++i)
-            if (result.outcomes[i].written())
-                expected.insert(result.pageFileName(qsizetype(i)), pageBytes(result.keywords.at(qsizetype(i))));
+        for (qsizetype i = 0; i < result.outcomes.size(); ++i)
+            if (result.outcomes.written(i))
+                expected.insert(result.pageFileName(i), pageBytes(result.list.keywords.line(i)));
         EXPECT_EQ(filesIn(folder), expected);
     }
 
@@ -157,9 +157,9 @@ TEST_P(DiskFullOnPage, WritesThePagesBeforeAndSkipsEveryLaterKeyword)
 
     const RunResult result = run();
 
-    ASSERT_EQ(result.outcomes.size(), size_t(keywords));
+    ASSERT_EQ(result.outcomes.size(), keywords);
     for (int i = 0; i < keywords; ++i)
-        EXPECT_EQ(result.outcomes[size_t(i)].skipReason, i < fullAfter ? QString() : QString(diskFull)) << i;
+        EXPECT_EQ(result.skipReason(i), i < fullAfter ? QString() : QString(diskFull)) << i;
     EXPECT_EQ(result.pagesWritten, std::min(fullAfter, keywords));
     expectOnlyWholeReportedPages(before, result);
     // Every keyword's page was written or tried once, so the run did go on to the end.
@@ -174,6 +174,7 @@ INSTANTIATE_TEST_SUITE_P(K, DiskFullOnPage, testing::Values(0, 1, 4, 7, 8));
 struct ListFaultCase {
     const char* name;
     std::function<void(FaultyFileSystem&, const QString& listPath)> fault;
+    QString message = keywordListUnreadableText("/ISP"); // the closing message's text
 };
 
 void PrintTo(const ListFaultCase& c, std::ostream* os)
@@ -183,12 +184,13 @@ void PrintTo(const ListFaultCase& c, std::ostream* os)
 
 class ListFaults : public FaultyDisk, public testing::WithParamInterface<ListFaultCase> { };
 
-TEST_P(ListFaults, BetweenReloadAndRunWriteNothingAndSayTheListIsUnreadable)
+TEST_P(ListFaults, BetweenReloadAndRunWriteNothingAndSayWhyTheListWasNotRead)
 {
     const QString listPath = folder + "/list.txt";
     writeFile(listPath, "a\r\nb\r\n");
     writeFile(folder + "/a.html", "old a");
-    ASSERT_EQ(reloadKeywordList(fileSystem, folder).keywords, QStringList({ "a", "b" }));
+    ASSERT_EQ(reloadKeywordList(fileSystem, folder, nullptr, availableMemoryBytes()).keywords.toStringList(),
+        QStringList({ "a", "b" }));
     GetParam().fault(fileSystem, listPath);
     Files before = filesIn(folder);
 
@@ -198,11 +200,11 @@ TEST_P(ListFaults, BetweenReloadAndRunWriteNothingAndSayTheListIsUnreadable)
     before.remove("list.txt"); // the fault may take the list away during the run
     after.remove("list.txt");
     EXPECT_EQ(after, before);
-    EXPECT_FALSE(result.listReadable);
-    EXPECT_TRUE(result.keywords.isEmpty());
-    EXPECT_TRUE(result.outcomes.empty());
-    EXPECT_EQ(fileSystem.writes, 0);
-    EXPECT_EQ(closingMessage(result, "/ISP"), (Message { MessageIcon::Critical, keywordListUnreadableText("/ISP") }));
+    EXPECT_FALSE(result.list.readable());
+    EXPECT_TRUE(result.list.keywords.isEmpty());
+    EXPECT_TRUE(result.outcomes.isEmpty());
+    EXPECT_TRUE(fileSystem.writes == 0);
+    EXPECT_EQ(closingMessage(result, "/ISP"), (Message { MessageIcon::Critical, GetParam().message }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ListFaults,
@@ -215,7 +217,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ListFaults,
             [](FaultyFileSystem&, const QString& list) {
                 QFile::remove(list);
                 QDir().mkdir(list);
-            } }),
+            },
+            "list.txt in /ISP is a folder, not a file, so no page was written. Keyword Pages reads its keywords only "
+            "from a plain text file: put one of that name in its place, with one keyword per line." }),
     [](const testing::TestParamInfo<ListFaultCase>& info) { return info.param.name; });
 
 } // namespace

@@ -183,35 +183,35 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
         if (insideAfter.value(it.key()) != it.value())
             return QStringLiteral("%1, which was there before, changed").arg(it.key());
 
-    if (!result.listReadable)
+    if (!result.list.readable())
         return QStringLiteral("the list was not readable");
     const QStringList expectedKeywords = referenceKeywordLines(listBytes);
-    if (result.keywords != expectedKeywords)
+    const QStringList keywords = result.list.keywords.toStringList();
+    if (keywords != expectedKeywords)
         return QStringLiteral("the run read %1 keywords, the list holds %2")
-            .arg(result.keywords.size())
+            .arg(keywords.size())
             .arg(expectedKeywords.size());
-    if (qsizetype(result.outcomes.size()) != result.keywords.size())
-        return QStringLiteral("%1 outcomes for %2 keywords").arg(result.outcomes.size()).arg(result.keywords.size());
+    if (result.outcomes.size() != keywords.size())
+        return QStringLiteral("%1 outcomes for %2 keywords").arg(result.outcomes.size()).arg(keywords.size());
 
     const PageInputs& page = inputs.page;
     const PageForm form = inputs.noRefresh ? PageForm::Plain : PageForm::Refresh;
     QSet<QString> newPages;
     qsizetype written = 0;
-    for (qsizetype i = 0; i < result.keywords.size(); ++i) {
-        const QString& keyword = result.keywords.at(i);
-        const KeywordOutcome& outcome = result.outcomes.at(i);
-        if (!outcome.written()) {
+    for (qsizetype i = 0; i < keywords.size(); ++i) {
+        const QString& keyword = keywords.at(i);
+        const QString skipReason = result.skipReason(i);
+        if (!result.outcomes.written(i)) {
             if (referenceStemRefused(keyword))
                 continue;
             // With a number of up to five digits the name may grow too long, and then count as taken.
             const bool fitsWithNumber = !referenceStemRefused(keyword + QStringLiteral("10000"));
             if (fitsWithNumber && !fault.strikes(written))
-                return describe(keyword) + QStringLiteral(" was skipped: ") + outcome.skipReason;
-            if (fitsWithNumber && outcome.skipReason != fault.reason())
-                return describe(keyword) + QStringLiteral(" was skipped on a failing disk: ") + outcome.skipReason;
-            if (!outcome.skipReason.startsWith(u"its name is taken, and too long")
-                && outcome.skipReason != fault.reason())
-                return describe(keyword) + QStringLiteral(" with a long name was skipped: ") + outcome.skipReason;
+                return describe(keyword) + QStringLiteral(" was skipped: ") + skipReason;
+            if (fitsWithNumber && skipReason != fault.reason())
+                return describe(keyword) + QStringLiteral(" was skipped on a failing disk: ") + skipReason;
+            if (!skipReason.startsWith(u"its name is taken, and too long") && skipReason != fault.reason())
+                return describe(keyword) + QStringLiteral(" with a long name was skipped: ") + skipReason;
             continue;
         }
         if (fault.strikes(written))
@@ -219,8 +219,8 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
         ++written;
         if (referenceStemRefused(keyword))
             return describe(keyword) + QStringLiteral(" was written though no system takes its name");
-        if (outcome.suffix < -1 || outcome.suffix > 10000)
-            return describe(keyword) + QStringLiteral(" got the number %1").arg(outcome.suffix);
+        if (const int suffix = result.outcomes.suffix(i); suffix < -1 || suffix > 10000)
+            return describe(keyword) + QStringLiteral(" got the number %1").arg(suffix);
         const QString name = result.pageFileName(i);
         if (insideBefore.contains(name))
             return describe(keyword) + QStringLiteral(" was reported written to %1, which was there before").arg(name);
@@ -239,7 +239,7 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
             return QStringLiteral("%1 appeared but no keyword was written to it").arg(it.key());
 
     const Message message = closingMessage(result, QStringLiteral("/ISP"));
-    if (result.keywords.isEmpty()) {
+    if (keywords.isEmpty()) {
         if (message.icon != MessageIcon::Information || !message.text.contains(u"holds no keywords"))
             return QStringLiteral("an empty list did not say so: ") + message.text;
     } else if (result.keywordsSkipped() == 0) {

@@ -78,11 +78,10 @@ TEST(LocalDiskFaults, ARunOnAFullDiskSkipsThePagesThatDoNotFitAndLeavesNoPartOfT
         result = runGeneration(inputs, folder, fileSystem, random);
     }
 
-    ASSERT_EQ(result.outcomes.size(), 3u);
-    EXPECT_TRUE(result.outcomes[0].written());
-    EXPECT_TRUE(result.outcomes[1].skipReason.startsWith("could not be written: "))
-        << result.outcomes[1].skipReason.toStdString();
-    EXPECT_TRUE(result.outcomes[2].written());
+    ASSERT_EQ(result.outcomes.size(), 3);
+    EXPECT_TRUE(result.outcomes.written(0));
+    EXPECT_TRUE(result.skipReason(1).startsWith("could not be written: ")) << result.skipReason(1).toStdString();
+    EXPECT_TRUE(result.outcomes.written(2));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
         QStringList({ "list.txt", "short.html", "small.html" }));
 }
@@ -104,7 +103,7 @@ TEST(LocalDiskFaults, ALinkToNothingTakesItsNameAndIsNeverFollowed)
     ScriptedRandom random { { 0.5f } };
     const RunResult result = runGeneration(RunInputs {}, folder, fileSystem, random);
     EXPECT_EQ(result.pageFileName(0), "link5000.html");
-    EXPECT_TRUE(result.outcomes[0].written()) << result.outcomes[0].skipReason.toStdString();
+    EXPECT_TRUE(result.outcomes.written(0)) << result.skipReason(0).toStdString();
     EXPECT_FALSE(QFileInfo::exists(root.filePath("target.html")));
 }
 

@@ -32,7 +32,7 @@ public:
 
 class NoOpener : public DocumentOpener {
 public:
-    bool open(const QString&) override { return false; }
+    void open(const QString&, Failed) override { }
 };
 
 } // namespace

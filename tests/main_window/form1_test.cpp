@@ -1,4 +1,5 @@
 #include "main_window/form1.h"
+#include "main_window/keyword_list_model.h"
 #include "main_window/limited_text_edit.h"
 #include "main_window/progress_dialog_reporter.h"
 #include "page_generation/page_template.h"
@@ -367,6 +368,124 @@ TEST_F(Window, AHundredThousandKeywordsRunThroughTheWindow)
                                                           .arg(nativePath(folder))
                                                           .arg(count - count / every)));
     EXPECT_EQ(QDir(folder).count() - 2, uint(count / every + 1));
+}
+
+TEST_F(Window, TheListBoxAndTheKeywordBoxShowLongKeywordsCut)
+{
+    writeFile(folder + "/list.txt", "hedge\r\n" + QByteArray(300, 'y') + "\r\n" + QByteArray(3000000, 'x'));
+    clickMakePages();
+    const QString cut = QString(250, u'x') + QChar(0x2026);
+    EXPECT_EQ(listItems(), QStringList({ "hedge", QString(250, u'y') + QChar(0x2026), cut }));
+    EXPECT_EQ(find<QLineEdit>("Text5")->text(), cut);
+    EXPECT_EQ(filesIn(folder).keys(), QStringList({ "hedge.html", "list.txt" }));
+}
+
+// Records what the list box holds while the list is read again.
+class ListBoxWatcher : public RunProgress {
+public:
+    bool listRead(qint64, qint64) override
+    {
+        rowsWhileReading.push_back(listBox->model()->rowCount());
+        return true;
+    }
+    bool keywordDone(qsizetype, qsizetype) override { return true; }
+    QListView* listBox = nullptr;
+    std::vector<int> rowsWhileReading;
+};
+
+// Two lists are never held at once: the list box lets go of the last one before the run reads the list again.
+TEST_F(Window, TheListBoxIsEmptiedWhileTheListIsReadAgain)
+{
+    writeFile(folder + "/list.txt", "a\r\nb\r\n");
+    ListBoxWatcher watcher;
+    Form1 watched({ fileSystem, random, messages, opener, &watcher }, folder);
+    watcher.listBox = watched.findChild<QListView*>("List1");
+    auto* makePages = watched.findChild<QPushButton*>("Command1");
+    QTest::mouseClick(makePages, Qt::LeftButton);
+    ASSERT_EQ(watcher.listBox->model()->rowCount(), 2);
+    watcher.rowsWhileReading.clear();
+    QTest::mouseClick(makePages, Qt::LeftButton);
+    EXPECT_EQ(watcher.rowsWhileReading, (std::vector<int> { 0, 0 }));
+    EXPECT_EQ(watcher.listBox->model()->rowCount(), 2);
+}
+
+TEST_F(Window, CancelWhileTheListIsReadWritesNothingAndSaysSo)
+{
+    writeFile(folder + "/list.txt", "a\r\nb\r\n");
+    CancelReadingAfter progress(0);
+    Form1 cancelling({ fileSystem, random, messages, opener, &progress }, folder);
+    QTest::mouseClick(cancelling.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+
+    EXPECT_EQ(filesIn(folder).keys(), QStringList { "list.txt" });
+    EXPECT_EQ(cancelling.findChild<QListView*>("List1")->model()->rowCount(), 0);
+    EXPECT_EQ(cancelling.findChild<QLineEdit*>("Text5")->text(), systemBox);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0],
+        (Message { MessageIcon::Information, "Reading the keyword list was cancelled, so no page was written." }));
+}
+
+TEST_F(Window, AListThatIsNotAFileIsNamedByTheReloadToo)
+{
+    QFile::remove(folder + "/list.txt");
+    QDir().mkdir(folder + "/list.txt");
+    find<QPushButton>("Command2")->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("list.txt in " + nativePath(folder) + " is a folder, not a file"))
+        << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(listItems().isEmpty());
+}
+
+TEST_F(Window, ReadingALongListShowsItsProgressWithCancel)
+{
+    ProgressDialogReporter reporter(&form, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    EXPECT_TRUE(reporter.listRead(1 << 20, 25000000));
+    auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), "Keyword Pages - progress");
+    EXPECT_EQ(dialog->labelText(), "Reading the keyword list: 1.0 MB of 25.0 MB");
+    EXPECT_EQ(dialog->maximum(), 25000000 / 1024);
+    EXPECT_EQ(dialog->value(), 1024);
+    EXPECT_TRUE(reporter.keywordDone(1, 10));
+    EXPECT_EQ(dialog->labelText(), "Writing pages: 1 of 10");
+    EXPECT_EQ(dialog->maximum(), 10);
+
+    ProgressDialogReporter reading(&form, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    EXPECT_TRUE(reading.listRead(0, 25000000));
+    auto* second = form.findChildren<QProgressDialog*>("RunProgress").last();
+    QTest::mouseClick(second->findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_FALSE(reading.listRead(2 << 20, 25000000));
+}
+
+// The list box takes a long list a batch of rows at a time, as it is scrolled to its end, so that the view
+// never holds more rows than the user has come to.
+TEST(KeywordListBox, TakesALongListABatchAtATimeAsItIsScrolled)
+{
+    TextLinesReader reader;
+    QByteArray list;
+    for (int i = 0; i < 25; ++i)
+        list += "keyword " + QByteArray::number(i) + "\n";
+    reader.add(list);
+    KeywordListModel model(nullptr, 10);
+    model.setKeywords(reader.finish());
+    EXPECT_EQ(model.rowCount(), 10);
+    EXPECT_EQ(model.index(9).data().toString(), "keyword 9");
+    EXPECT_TRUE(model.canFetchMore({}));
+
+    QListView view;
+    view.setUniformItemSizes(true);
+    view.resize(200, 100);
+    view.setModel(&model);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 5 && model.canFetchMore({}); ++i) {
+        view.scrollToBottom();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(model.rowCount(), 25);
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_EQ(model.index(24).data().toString(), "keyword 24");
 }
 
 TEST(WindowStart, AFolderThatCannotBeMadeStopsTheStartWithAMessage)

@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using Files = QMap<QString, QByteArray>;
@@ -78,7 +83,7 @@ TEST_F(GenerationRun, WritesOnePagePerKeywordAndLeavesTheLastForTheWindow)
     const Files expected { { "list.txt", "garden shears\r\nhedge trimmer\r\n" },
         { "garden shears.html", pageBytes("garden shears") }, { "hedge trimmer.html", pageBytes("hedge trimmer") } };
     EXPECT_EQ(filesIn(folder), expected);
-    EXPECT_EQ(result.keywords, QStringList({ "garden shears", "hedge trimmer" }));
+    EXPECT_EQ(result.list.keywords.toStringList(), QStringList({ "garden shears", "hedge trimmer" }));
     EXPECT_EQ(result.pagesWritten, 2);
     EXPECT_EQ(result.lastStem, "hedge trimmer");
     EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, "hedge trimmer"));
@@ -127,14 +132,14 @@ TEST_F(GenerationRun, ListsInEveryEditorEncodingGiveTheSamePages)
         QDir().mkdir(isp);
         writeFile(isp + "/list.txt", bytes);
         const RunResult result = runGeneration(inputs, isp, fileSystem, random);
-        EXPECT_EQ(result.keywords, QStringList({ cafe, japan }));
+        EXPECT_EQ(result.list.keywords.toStringList(), QStringList({ cafe, japan }));
         EXPECT_EQ(filesIn(isp),
             (Files { { "list.txt", bytes }, { cafe + ".html", cafePage }, { japan + ".html", japanPage } }));
     }
 
     // Older editors: the 8-bit code page, which cannot hold "日本".
     writeList("caf\xE9\r\n");
-    EXPECT_EQ(run().keywords, QStringList { cafe });
+    EXPECT_EQ(run().list.keywords.toStringList(), QStringList { cafe });
     EXPECT_EQ(filesIn(folder).value(cafe + ".html"), cafePage);
 }
 
@@ -177,8 +182,8 @@ TEST_F(GenerationRun, TriesEveryNumberInOrderWhenDrawsKeepHittingTakenNames)
 
     EXPECT_EQ(filesIn(folder).value("a7777.html"), pageBytes("a"));
     EXPECT_EQ(result.pagesWritten, 1);
-    EXPECT_EQ(result.outcomes[0].suffix, 7777);
-    EXPECT_EQ(result.outcomes[1].skipReason, "every name from a0.html to a10000.html is taken");
+    EXPECT_EQ(result.outcomes.suffix(0), 7777);
+    EXPECT_EQ(result.skipReason(1), "every name from a0.html to a10000.html is taken");
     EXPECT_EQ(filesIn(folder).size(), 10003);
 }
 
@@ -192,8 +197,8 @@ TEST_F(GenerationRun, AKeywordWhoseNumbersAreAllTakenIsNotTriedAgain)
     const RunResult result = runGeneration(inputs, folder, faulty, random);
 
     EXPECT_EQ(result.pageFileName(0), "k9999.html");
-    EXPECT_EQ(result.outcomes[1].skipReason, "every name from k0.html to k10000.html is taken");
-    EXPECT_EQ(result.outcomes[2].skipReason, "every name from k0.html to k10000.html is taken");
+    EXPECT_EQ(result.skipReason(1), "every name from k0.html to k10000.html is taken");
+    EXPECT_EQ(result.skipReason(2), "every name from k0.html to k10000.html is taken");
     EXPECT_EQ(filesIn(folder).keys(), QStringList({ "k9999.html", "list.txt", "m.html" }));
     EXPECT_EQ(faulty.writeAttempts.size(), (1 + 100 + 10000) + (1 + 1) + 0 + 1);
     EXPECT_EQ(faulty.writes, 3) << "the third k writes no page";
@@ -216,9 +221,9 @@ TEST_F(GenerationRun, ANameTooLongForAFileIsSkippedAndOneTooLongForANumberToo)
     const QString longest = QString(250, u'x');
     writeList((longest + "y\r\n" + longest + "\r\n" + longest + "\r\n").toUtf8());
     const RunResult result = run();
-    EXPECT_EQ(result.outcomes[0].skipReason, "is too long for a file name");
-    EXPECT_TRUE(result.outcomes[1].written());
-    EXPECT_EQ(result.outcomes[2].skipReason, "its name is taken, and too long for a file name once a number is added");
+    EXPECT_EQ(result.skipReason(0), "is too long for a file name");
+    EXPECT_TRUE(result.outcomes.written(1));
+    EXPECT_EQ(result.skipReason(2), "its name is taken, and too long for a file name once a number is added");
     EXPECT_EQ(filesIn(folder).keys(), QStringList({ "list.txt", longest + ".html" }));
 }
 
@@ -243,10 +248,10 @@ TEST_F(GenerationRun, UnsafeStemsWriteNothingAnywhereAndAreReported)
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({ "list.txt", "ok.html" }));
     EXPECT_EQ(result.pagesWritten, 1);
     EXPECT_EQ(result.keywordsSkipped(), 7);
-    EXPECT_EQ(result.outcomes[0].skipReason, "holds the character :, which file names cannot hold");
-    EXPECT_EQ(result.outcomes[1].skipReason, "holds a path separator");
-    EXPECT_EQ(result.outcomes[4].skipReason, "is a name that Windows reserves for a device");
-    EXPECT_EQ(result.outcomes[6].skipReason, "holds the character ?, which file names cannot hold");
+    EXPECT_EQ(result.skipReason(0), "holds the character :, which file names cannot hold");
+    EXPECT_EQ(result.skipReason(1), "holds a path separator");
+    EXPECT_EQ(result.skipReason(4), "is a name that Windows reserves for a device");
+    EXPECT_EQ(result.skipReason(6), "holds the character ?, which file names cannot hold");
 }
 
 TEST_F(GenerationRun, SkippedKeywordsAreNamedInAnExclamationMessage)
@@ -256,7 +261,9 @@ TEST_F(GenerationRun, SkippedKeywordsAreNamedInAnExclamationMessage)
         (Message { MessageIcon::Exclamation,
             "1 page written in /home/u/ISP; 2 keywords skipped:\n"
             "\n\"a/b\": holds a path separator"
-            "\n\"CON\": is a name that Windows reserves for a device" }));
+            "\n\"CON\": is a name that Windows reserves for a device",
+            "\"a/b\": holds a path separator\n"
+            "\"CON\": is a name that Windows reserves for a device" }));
 }
 
 TEST_F(GenerationRun, AtMostTenSkippedKeywordsAreNamed)
@@ -270,15 +277,70 @@ TEST_F(GenerationRun, AtMostTenSkippedKeywordsAreNamed)
     EXPECT_TRUE(message.text.startsWith("0 pages written in /f; 13 keywords skipped:\n\n\"bad/0\""));
     EXPECT_TRUE(message.text.contains("\"bad/9\": holds a path separator\nand 3 more."));
     EXPECT_FALSE(message.text.contains("bad/10"));
+    EXPECT_TRUE(
+        message.details.endsWith("\"bad/11\": holds a path separator\n\"tab\uFFFDhere\": holds a control character"));
+}
+
+// The details hold every skipped keyword with its reason, to copy, up to a number a box still shows at once.
+TEST_F(GenerationRun, TheDetailsNameAThousandSkippedKeywordsAndCountTheRest)
+{
+    QByteArray list;
+    for (int i = 0; i < 1005; ++i)
+        list += "bad/" + QByteArray::number(i) + "\r\n";
+    writeList(list);
+    const QStringList lines = closingMessage(run(), "/f").details.split(u'\n');
+    ASSERT_EQ(lines.size(), 1001);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(lines[i], QStringLiteral("\"bad/%1\": holds a path separator").arg(i));
+    EXPECT_EQ(lines.last(), "and 5 more.");
+}
+
+// A line too long for any file name is skipped without its page, and shown cut wherever it is shown.
+TEST_F(GenerationRun, ALineTooLongForAnyNameIsSkippedAndShownCut)
+{
+    const QByteArray huge(5000000, 'x');
+    writeList("hedge\r\n" + QByteArray(300, 'y') + "\r\n" + huge + "\r\n");
+    const RunResult result = run();
+
+    EXPECT_EQ(filesIn(folder).keys(), QStringList({ "hedge.html", "list.txt" }));
+    EXPECT_EQ(result.skipReason(1), "is too long for a file name");
+    EXPECT_EQ(result.skipReason(2), "is too long for a file name");
+    const QString shown = QString(250, u'x') + QChar(0x2026);
+    EXPECT_EQ(result.lastStem, shown);
+    EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, shown));
+    const Message message = closingMessage(result, "/f");
+    EXPECT_TRUE(
+        message.text.endsWith(QStringLiteral("\n\"%1\u2026\": is too long for a file name\n\"%2\u2026\": is too "
+                                             "long for a file name")
+                                  .arg(QString(40, u'y'), QString(40, u'x'))));
+    EXPECT_EQ(message.details,
+        QStringLiteral("\"%1\u2026\": is too long for a file name\n\"%2\": is too long for a file name")
+            .arg(QString(250, u'y'), shown));
+}
+
+// The one reason that names its keyword names it as the message shows it, and in full in the details.
+TEST_F(GenerationRun, AKeywordInsideItsReasonIsCutAsTheKeywordIs)
+{
+    FaultyFileSystem faulty;
+    faulty.seemsTaken = [](const QString&) { return true; };
+    const QString keyword(200, u'y');
+    writeList(keyword.toUtf8());
+    const Message message = closingMessage(runGeneration(inputs, folder, faulty, random), "/f");
+    const QString cut = QString(40, u'y') + QChar(0x2026);
+    EXPECT_TRUE(message.text.endsWith(
+        QStringLiteral("\n\"%1\": every name from %1%2.html to %1%3.html is taken").arg(cut, "0", "10000")))
+        << message.text.toStdString();
+    EXPECT_EQ(message.details,
+        QStringLiteral("\"%1\": every name from %1%2.html to %1%3.html is taken").arg(keyword, "0", "10000"));
 }
 
 TEST_F(GenerationRun, SkippedKeywordsAreShownSafelyInTheMessage)
 {
-    // 59 letters and an emoji (a surrogate pair) across the cut at 60, then a line with a tab.
-    const QString longKeyword = QString(59, 'x') + QStringLiteral("\U0001F600/tail");
+    // 39 letters and an emoji (a surrogate pair) across the cut at 40, then a line with a tab.
+    const QString longKeyword = QString(39, 'x') + QStringLiteral("\U0001F600/tail");
     writeList(longKeyword.toUtf8() + "\r\ntab\tbad\r\n");
     const QString text = closingMessage(run(), "/f").text;
-    EXPECT_TRUE(text.contains("\n\"" + QString(59, 'x') + QChar(0x2026) + "\": holds a path separator"))
+    EXPECT_TRUE(text.contains("\n\"" + QString(39, 'x') + QChar(0x2026) + "\": holds a path separator"))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\n\"tab\uFFFDbad\": holds a control character")));
 }
@@ -288,7 +350,7 @@ TEST_F(GenerationRun, AnEmptyListWritesNothingAndSaysSo)
     writeList("");
     const RunResult result = run();
     EXPECT_EQ(filesIn(folder).size(), 1);
-    EXPECT_TRUE(result.listReadable);
+    EXPECT_TRUE(result.list.readable());
     EXPECT_FALSE(result.noRefresh);
     EXPECT_EQ(closingMessage(result, "/f"),
         (Message { MessageIcon::Information,
@@ -299,8 +361,8 @@ TEST_F(GenerationRun, AnEmptyListWritesNothingAndSaysSo)
 TEST_F(GenerationRun, AMissingOrUnreadableListGivesOnlyTheReloadMessage)
 {
     const RunResult missing = run();
-    EXPECT_FALSE(missing.listReadable);
-    EXPECT_TRUE(missing.keywords.isEmpty());
+    EXPECT_FALSE(missing.list.readable());
+    EXPECT_TRUE(missing.list.keywords.isEmpty());
     EXPECT_FALSE(missing.noRefresh);
     const QString reloadText = "Make sure a file called list.txt exists in /f; also ensure that there is at "
                                "least one keyword listed in this file.";
@@ -310,7 +372,71 @@ TEST_F(GenerationRun, AMissingOrUnreadableListGivesOnlyTheReloadMessage)
         "is at least one keyword listed in this file.");
 
     QDir(folder).mkdir("list.txt");
-    EXPECT_FALSE(run().listReadable);
+    EXPECT_FALSE(run().list.readable());
+}
+
+// A named pipe without a writer would hold the run for ever, waiting; it and a folder are refused at once.
+TEST_F(GenerationRun, AListThatIsNotAFileIsRefusedAtOnceAndNamed)
+{
+    const QString listPath = folder + "/list.txt";
+#ifdef Q_OS_UNIX
+    ASSERT_EQ(mkfifo(QFile::encodeName(listPath).constData(), 0600), 0);
+    alarm(20); // a run that waits on the pipe ends the test instead of hanging it
+    const RunResult pipe = run();
+    alarm(0);
+    EXPECT_EQ(pipe.list.status, ListStatus::NotAFile);
+    EXPECT_TRUE(pipe.outcomes.isEmpty());
+    EXPECT_EQ(closingMessage(pipe, "/f"),
+        (Message { MessageIcon::Critical,
+            "list.txt in /f is a named pipe, not a file, so no page was written. Keyword Pages reads its keywords "
+            "only from a plain text file: put one of that name in its place, with one keyword per line." }));
+    QFile::remove(listPath);
+#endif
+    QDir().mkdir(listPath);
+    const RunResult folderInstead = run();
+    EXPECT_EQ(closingMessage(folderInstead, "/f").text,
+        "list.txt in /f is a folder, not a file, so no page was written. Keyword Pages reads its keywords only from "
+        "a plain text file: put one of that name in its place, with one keyword per line.");
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "list.txt" });
+}
+
+TEST_F(GenerationRun, AListTooLargeForTheFreeMemoryIsRefusedUpFront)
+{
+    writeList("a\r\nb\r\n");
+    inputs.memoryAvailable = memoryForList(6) - 1;
+    const RunResult refused = run();
+    EXPECT_EQ(refused.list.status, ListStatus::TooLarge);
+    EXPECT_TRUE(refused.outcomes.isEmpty());
+    EXPECT_EQ(filesIn(folder).keys(), QStringList { "list.txt" });
+    inputs.memoryAvailable = memoryForList(6);
+    EXPECT_EQ(run().pagesWritten, 2);
+
+    writeList(QByteArray(2000000, '\n'));
+    inputs.memoryAvailable = 50000000;
+    EXPECT_EQ(closingMessage(run(), "/f"),
+        (Message { MessageIcon::Critical,
+            "list.txt in /f is too large for the memory this computer has free: its 2.0 MB of keywords may need up "
+            "to 71.6 MB, and 50.0 MB is free. No page was written. Split the list into smaller ones, or close "
+            "other programs and try again." }));
+}
+
+TEST_F(GenerationRun, CancelWhileTheListIsReadWritesNothing)
+{
+    QByteArray list;
+    for (int i = 0; list.size() < 3000000; ++i)
+        list += "keyword " + QByteArray::number(i) + "\r\n";
+    writeList(list);
+    CancelReadingAfter progress(1 << 20);
+    const RunResult result = runGeneration(inputs, folder, fileSystem, random, &progress);
+
+    EXPECT_EQ(
+        progress.reads, (std::vector<std::pair<qint64, qint64>> { { 0, list.size() }, { 1 << 20, list.size() } }));
+    EXPECT_EQ(progress.keywordsDone, 0);
+    EXPECT_EQ(result.list.status, ListStatus::Cancelled);
+    EXPECT_TRUE(result.list.keywords.isEmpty());
+    EXPECT_EQ(filesIn(folder).keys(), QStringList { "list.txt" });
+    EXPECT_EQ(closingMessage(result, "/f"),
+        (Message { MessageIcon::Information, "Reading the keyword list was cancelled, so no page was written." }));
 }
 
 TEST_F(GenerationRun, AReadFaultInventsNoKeyword)
@@ -319,8 +445,8 @@ TEST_F(GenerationRun, AReadFaultInventsNoKeyword)
     FaultyFileSystem faulty;
     faulty.failRead = [](const QString&) { return true; };
     const RunResult result = runGeneration(inputs, folder, faulty, random);
-    EXPECT_FALSE(result.listReadable);
-    EXPECT_TRUE(result.keywords.isEmpty());
+    EXPECT_FALSE(result.list.readable());
+    EXPECT_TRUE(result.list.keywords.isEmpty());
     EXPECT_EQ(filesIn(folder).size(), 1);
 }
 
@@ -334,7 +460,8 @@ TEST_F(GenerationRun, TheDiskIsFlushedOnceWhenPagesWereWrittenAndItsFaultIsTold)
     EXPECT_EQ(closingMessage(result, "/f"),
         (Message { MessageIcon::Exclamation,
             "1 page written in /f; 1 keyword skipped:\n\n\"b/x\": holds a path separator\n\nThe disk reported a "
-            "fault as the pages were saved to it (Input/output error): some of them may be incomplete or missing." }));
+            "fault as the pages were saved to it (Input/output error): some of them may be incomplete or missing.",
+            "\"b/x\": holds a path separator" }));
 
     writeList("a/x\r\n");
     EXPECT_TRUE(runGeneration(inputs, folder, faulty, random).flushError.isEmpty());
@@ -348,7 +475,7 @@ TEST_F(GenerationRun, AFailedWriteLeavesNoFileAndTheRunGoesOn)
     faulty.failWrite = [](int write) { return write == 1; };
     const RunResult result = runGeneration(inputs, folder, faulty, random);
     EXPECT_EQ(filesIn(folder).keys(), QStringList({ "a.html", "c.html", "list.txt" }));
-    EXPECT_EQ(result.outcomes[1].skipReason, "could not be written: No space left on device");
+    EXPECT_EQ(result.skipReason(1), "could not be written: No space left on device");
     EXPECT_EQ(result.pagesWritten, 2);
 }
 
@@ -360,6 +487,7 @@ public:
         , step_(std::move(step))
     {
     }
+    bool listRead(qint64, qint64) override { return true; }
     bool keywordDone(qsizetype done, qsizetype) override
     {
         if (done == keyword_)
@@ -394,6 +522,8 @@ TEST_F(GenerationRun, AFolderMovedDuringTheRunGetsNoMorePagesAndNothingIsWritten
         (Message { MessageIcon::Exclamation,
             "2 pages written in /f; 2 keywords skipped:\n"
             "\n\"c\": not written: the working folder was moved, deleted or replaced during the run"
+            "\n\"d\": not written: the working folder was moved, deleted or replaced during the run",
+            "\"c\": not written: the working folder was moved, deleted or replaced during the run"
             "\n\"d\": not written: the working folder was moved, deleted or replaced during the run" }));
 }
 
@@ -407,15 +537,16 @@ TEST_F(GenerationRun, CancelStopsAfterThePageInHand)
         (Files { { "list.txt", "a\r\nb/x\r\nc\r\nd\r\ne\r\n" }, { "a.html", pageBytes("a") },
             { "c.html", pageBytes("c") } }));
     EXPECT_TRUE(result.cancelled);
-    EXPECT_EQ(result.outcomes.size(), 3u);
+    EXPECT_EQ(result.outcomes.size(), 3);
     EXPECT_EQ(result.lastStem, "c");
     EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, "c"));
-    EXPECT_EQ(result.keywords.size(), 5);
+    EXPECT_EQ(result.list.keywords.size(), 5);
     EXPECT_EQ(progress.reports, (std::vector<std::pair<qsizetype, qsizetype>> { { 1, 5 }, { 2, 5 }, { 3, 5 } }));
     EXPECT_EQ(closingMessage(result, "/f"),
         (Message { MessageIcon::Exclamation,
             "The run was cancelled: 2 of 5 pages written in /f. 1 keyword skipped:\n"
-            "\n\"b/x\": holds a path separator" }));
+            "\n\"b/x\": holds a path separator",
+            "\"b/x\": holds a path separator" }));
 }
 
 TEST_F(GenerationRun, CancelOnTheLastKeywordIsACompleteRun)
@@ -429,6 +560,33 @@ TEST_F(GenerationRun, CancelOnTheLastKeywordIsACompleteRun)
     CancelAfter early(1);
     EXPECT_EQ(closingMessage(runGeneration(inputs, folder, fileSystem, random, &early), "/f"),
         (Message { MessageIcon::Information, "The run was cancelled: 1 of 3 pages written in /f." }));
+}
+
+// However many different reasons a run meets, such as write errors that each name something else, every
+// keyword keeps its own, and every number its keyword.
+TEST(RunOutcomes, KeepEveryReasonAndNumberHoweverManyDifferentOnesThereAre)
+{
+    RunOutcomes outcomes;
+    const auto reasonOf = [](int i) { return QStringLiteral("could not be written: fault %1").arg(i / 2); };
+    for (int i = 0; i < 1200; ++i) {
+        KeywordOutcome outcome;
+        if (i % 4 == 0)
+            outcome.suffix = i;
+        else if (i % 4 == 3)
+            outcome.everyNameTaken = true;
+        else
+            outcome.skipReason = reasonOf(i);
+        outcomes.add(outcome);
+    }
+    ASSERT_EQ(outcomes.size(), 1200);
+    for (int i = 0; i < 1200; ++i) {
+        EXPECT_EQ(outcomes.written(i), i % 4 == 0) << i;
+        EXPECT_EQ(outcomes.suffix(i), i % 4 == 0 ? i : -1) << i;
+        const QString expected = i % 4 == 0 ? QString()
+            : i % 4 == 3                    ? QStringLiteral("every name from k0.html to k10000.html is taken")
+                                            : reasonOf(i);
+        EXPECT_EQ(outcomes.skipReason(i, "k"), expected) << i;
+    }
 }
 
 TEST_F(GenerationRun, ListsLongerThanSixteenBitsAreProcessedWholly)

@@ -8,10 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#ifdef Q_OS_LINUX
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -20,6 +27,28 @@ using Naming = LocalFileSystem::Naming;
 
 // A process id that no system hands out, for files left by a process that has ended.
 constexpr qint64 endedProcess = 2147483644;
+// Keeps what a file system reads, and may stop the reading or change the file meanwhile.
+class RecordingSink : public ChunkSink {
+public:
+    bool start(qint64 size) override
+    {
+        sizes.push_back(size);
+        return stopAfterPieces != 0;
+    }
+    bool add(QByteArrayView bytes) override
+    {
+        bytesRead += bytes;
+        ++pieces;
+        if (onPiece)
+            onPiece();
+        return pieces != stopAfterPieces;
+    }
+    std::vector<qint64> sizes; // as start() was told it
+    QByteArray bytesRead;
+    int pieces = 0;
+    int stopAfterPieces = -1; // 0: at start()
+    std::function<void()> onPiece;
+};
 
 class LocalFiles : public testing::Test {
 protected:
@@ -56,6 +85,115 @@ TEST_F(LocalFiles, FolderAndFileTestsTellFilesFromFolders)
     EXPECT_FALSE(fs.CreateFolder(dir.filePath("a/b"), error)) << "only the last level is made";
     EXPECT_FALSE(fs.CreateFolder(dir.filePath("f"), error));
 }
+
+TEST_F(LocalFiles, ReadFileHandsOverAFileInPiecesAfterItsSize)
+{
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 3000000; ++i)
+        bytes += "keyword " + QByteArray::number(i) + "\r\n";
+    writeFile(dir.filePath("list.txt"), bytes);
+    RecordingSink sink;
+    EXPECT_EQ(fs.readFile(dir.filePath("list.txt"), sink, error), FileSystem::ReadResult::Read);
+    EXPECT_EQ(sink.sizes, std::vector<qint64> { bytes.size() });
+    EXPECT_EQ(sink.bytesRead, bytes);
+    EXPECT_GT(sink.pieces, 1);
+}
+
+TEST_F(LocalFiles, ReadFileStopsWhenTheSinkSaysSo)
+{
+    writeFile(dir.filePath("list.txt"), QByteArray(3000000, 'k'));
+    RecordingSink sink;
+    sink.stopAfterPieces = 1;
+    EXPECT_EQ(fs.readFile(dir.filePath("list.txt"), sink, error), FileSystem::ReadResult::Stopped);
+    EXPECT_EQ(sink.pieces, 1);
+    RecordingSink atStart;
+    atStart.stopAfterPieces = 0;
+    EXPECT_EQ(fs.readFile(dir.filePath("list.txt"), atStart, error), FileSystem::ReadResult::Stopped);
+    EXPECT_EQ(atStart.pieces, 0);
+}
+
+// A file that grows while it is read, as a log would, cannot keep the reading going for ever.
+TEST_F(LocalFiles, ReadFileReadsWhatTheFileHeldWhenItWasOpened)
+{
+    const QByteArray bytes(1500000, 'k');
+    const QString path = dir.filePath("list.txt");
+    writeFile(path, bytes);
+    RecordingSink sink;
+    QFile appender(path);
+    ASSERT_TRUE(appender.open(QIODevice::Append));
+    sink.onPiece = [&] { appender.write(QByteArray(1 << 20, 'x')), appender.flush(); };
+    EXPECT_EQ(fs.readFile(path, sink, error), FileSystem::ReadResult::Read);
+    EXPECT_EQ(sink.bytesRead, bytes);
+}
+
+TEST_F(LocalFiles, ReadFileFailsForNothingAndSaysWhy)
+{
+    RecordingSink sink;
+    EXPECT_EQ(fs.readFile(dir.filePath("missing.txt"), sink, error), FileSystem::ReadResult::Failed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(sink.sizes.empty());
+}
+
+struct NotAFileCase {
+    const char* name;
+    std::function<bool(const QString& path)> make; // puts something other than a file at path
+    const char* what;
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReadFileRefuses : public LocalFiles, public testing::WithParamInterface<NotAFileCase> { };
+
+// Refused at once, without a byte read: a named pipe without a writer would otherwise hold the reading for
+// ever, and a device would give bytes for ever.
+TEST_P(ReadFileRefuses, AnythingButAFileAndSaysWhatItIs)
+{
+    const QString path = dir.filePath("list.txt");
+    ASSERT_TRUE(GetParam().make(path));
+    RecordingSink sink;
+#ifdef Q_OS_UNIX
+    alarm(20); // a reading that waits on the pipe ends the test instead of hanging it
+#endif
+    const FileSystem::ReadResult result = fs.readFile(path, sink, error);
+#ifdef Q_OS_UNIX
+    alarm(0);
+#endif
+    EXPECT_EQ(result, FileSystem::ReadResult::NotAFile);
+    EXPECT_EQ(error, GetParam().what);
+    EXPECT_TRUE(sink.sizes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReadFileRefuses,
+    testing::Values(NotAFileCase { "Folder", [](const QString& path) { return QDir().mkdir(path); }, "a folder" }
+#ifdef Q_OS_UNIX
+        ,
+        NotAFileCase { "NamedPipe",
+            [](const QString& path) { return mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+            "a named pipe" },
+        NotAFileCase { "LinkToZeros", [](const QString& path) { return QFile::link("/dev/zero", path); }, "a device" },
+        NotAFileCase {
+            "LinkToRandomBytes", [](const QString& path) { return QFile::link("/dev/urandom", path); }, "a device" },
+        NotAFileCase { "LinkToAFolder", [](const QString& path) { return QFile::link("/", path); }, "a folder" },
+        NotAFileCase { "Socket",
+            [](const QString& path) {
+                const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address {};
+                address.sun_family = AF_UNIX;
+                const QByteArray name = QFile::encodeName(path);
+                if (s < 0 || size_t(name.size()) >= sizeof address.sun_path)
+                    return false;
+                std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+                const bool bound = bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+                close(s);
+                return bound;
+            },
+            "a socket" }
+#endif
+        ),
+    [](const testing::TestParamInfo<NotAFileCase>& info) { return info.param.name; });
 
 TEST_F(LocalFiles, OnlyAFolderCanBeOpenedForWriting)
 {

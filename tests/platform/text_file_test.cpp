@@ -6,6 +6,15 @@
 
 namespace {
 
+// The lines of bytes that arrive in pieces of the given size, as a file is read.
+QStringList readInPieces(QByteArrayView bytes, qsizetype pieceSize)
+{
+    TextLinesReader reader;
+    for (qsizetype at = 0; at < bytes.size(); at += pieceSize)
+        reader.add(bytes.sliced(at, std::min(pieceSize, bytes.size() - at)));
+    return reader.finish().toStringList();
+}
+
 struct LinesCase {
     const char* name;
     QByteArray bytes;
@@ -17,6 +26,13 @@ class KeywordListLines : public testing::TestWithParam<LinesCase> { };
 TEST_P(KeywordListLines, SplitAsTheUserSeesThem)
 {
     EXPECT_EQ(decodeTextLines(GetParam().bytes), GetParam().lines);
+}
+
+// A piece may end anywhere: inside a mark, between CR and LF, inside a character or a UTF-16 unit.
+TEST_P(KeywordListLines, SplitTheSameInWhateverPiecesTheFileArrives)
+{
+    for (const qsizetype pieceSize : { 1, 2, 3, 5 })
+        EXPECT_EQ(readInPieces(GetParam().bytes, pieceSize), GetParam().lines) << "pieces of " << pieceSize;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KeywordListLines,
@@ -38,7 +54,24 @@ INSTANTIATE_TEST_SUITE_P(Table, KeywordListLines,
             "b",
             { QStringLiteral("a\uFEFFb") } },
         LinesCase { "Empty", "", {} }, LinesCase { "OneBreak", "\r\n", { "" } },
-        LinesCase { "BomAlone", "\xEF\xBB\xBF", {} }),
+        LinesCase { "BomAlone", "\xEF\xBB\xBF", {} }, LinesCase { "HalfABom", "\xEF\xBB", { "\u00EF\u00BB" } },
+        // A mark decides over the bytes: after a UTF-8 mark a stray byte is a replacement character.
+        LinesCase { "StrayByteAfterAUtf8Mark",
+            "\xEF\xBB\xBF"
+            "caf\xE9",
+            { QStringLiteral("caf\uFFFD") } },
+        // An odd last byte of UTF-16 is not dropped silently, nor one that follows a break.
+        LinesCase { "Utf16OddLastByte", QByteArray("\xFF\xFEk\0w\0x", 7), { QStringLiteral("kw\uFFFD") } },
+        LinesCase { "Utf16MarkAndOneByte", "\xFE\xFFk", { QStringLiteral("\uFFFD") } },
+        LinesCase { "Utf16OddByteAfterABreak", QByteArray("\xFF\xFEk\0\r\0x", 7), { "k", QStringLiteral("\uFFFD") } },
+        // A mark at the start of a later UTF-16 line is dropped, as in UTF-8.
+        LinesCase { "Utf16MarkOfJoinedLists",
+            QByteArray("\xFF\xFE"
+                       "a\0\r\0\n\0\xFF\xFE"
+                       "b\0",
+                12),
+            { "a", "b" } },
+        LinesCase { "Utf16BigEndianCrLf", QByteArray("\xFE\xFF\0a\0\r\0\n\0b", 10), { "a", "b" } }),
     [](const testing::TestParamInfo<LinesCase>& info) { return info.param.name; });
 
 // The same two keywords, "café" and "日本", as editors save them. UTF-16 has its NUL bytes inside the text.
@@ -51,8 +84,10 @@ class KeywordListEncodings : public testing::TestWithParam<EncodingCase> { };
 
 TEST_P(KeywordListEncodings, AreReadAsTheEditorSavedThem)
 {
-    EXPECT_EQ(decodeTextLines(GetParam().bytes),
-        QStringList({ QStringLiteral("caf\u00e9"), QStringLiteral("\u65e5\u672c") }));
+    const QStringList expected { QStringLiteral("caf\u00e9"), QStringLiteral("\u65e5\u672c") };
+    EXPECT_EQ(decodeTextLines(GetParam().bytes), expected);
+    for (const qsizetype pieceSize : { 1, 2, 3 })
+        EXPECT_EQ(readInPieces(GetParam().bytes, pieceSize), expected) << "pieces of " << pieceSize;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KeywordListEncodings,
@@ -85,21 +120,78 @@ TEST(KeywordListEncodings, BytesThatAreNotUtf8AreTheEightBitCodePage)
     EXPECT_EQ(detectEncoding("plain ASCII").encoding, TextEncoding::Utf8);
 }
 
-TEST(KeywordListEncodings, AMarkDecidesOverTheBytes)
+// Whether bytes without a mark are UTF-8 is known only at their end: one byte that is not, however late,
+// makes every line of the file 8-bit text.
+TEST(KeywordListEncodings, TheLastPieceCanMakeTheWholeFileEightBit)
 {
-    // A UTF-8 mark before a stray byte: still UTF-8, the byte a replacement character.
-    EXPECT_EQ(decodeTextLines("\xEF\xBB\xBF"
-                              "caf\xE9"),
-        QStringList { QStringLiteral("caf\uFFFD") });
-    // An odd last byte of UTF-16 is not dropped silently.
-    EXPECT_EQ(decodeTextLines(QByteArray("\xFF\xFEk\0w\0x", 7)), QStringList { QStringLiteral("kw\uFFFD") });
-    // A mark at the start of a later UTF-16 line is dropped, as in UTF-8.
-    EXPECT_EQ(decodeTextLines(QByteArray("\xFF\xFE"
-                                         "a\0\n\0\xFF\xFE"
-                                         "b\0",
-                  10)),
-        QStringList({ "a", "b" }));
+    SKIP_UNLESS_WESTERN_CODE_PAGE();
+    QByteArray bytes;
+    for (int i = 0; i < 50000; ++i)
+        bytes += "caf\xC3\xA9\r\n";
+    const QStringList utf8Read = readInPieces(bytes, 4096);
+    EXPECT_EQ(utf8Read.size(), 50000);
+    EXPECT_EQ(utf8Read.first(), QStringLiteral("caf\u00e9"));
+
+    bytes += "na\xEFve";
+    const QStringList lines = readInPieces(bytes, 4096);
+    ASSERT_EQ(lines.size(), 50001);
+    EXPECT_EQ(lines.first(), QStringLiteral("caf\u00c3\u00a9"));
+    EXPECT_EQ(lines.last(), QStringLiteral("na\u00efve"));
 }
+
+// Lines of every length, one longer than the stretch between marks, found alike going through them in order
+// and straight from their number.
+TEST(TextLines, AnyLineIsFoundAsInOrder)
+{
+    QStringList expected;
+    QByteArray bytes;
+    for (int i = 0; i < 1000; ++i) {
+        const QString line = i == 500 ? QString(200000, u'L') : QString(i % 97, QChar(u'a' + i % 26));
+        expected.append(line);
+        bytes += line.toUtf8() + (i % 3 ? "\n" : "\r\n");
+    }
+    TextLinesReader reader;
+    reader.add(bytes);
+    const TextLines lines = reader.finish();
+    ASSERT_EQ(lines.toStringList(), expected);
+    for (int i = 999; i >= 0; --i)
+        ASSERT_EQ(lines.line(i), expected.at(i)) << i;
+    EXPECT_EQ(lines.span(500).size(), 200000);
+}
+
+struct StartCase {
+    const char* name;
+    QByteArray bytes; // a file of one line
+    qsizetype length;
+    QString start;
+    bool more;
+};
+
+class LineStart : public testing::TestWithParam<StartCase> { };
+
+TEST_P(LineStart, IsCutWithoutHalvingACharacter)
+{
+    TextLinesReader reader;
+    reader.add(GetParam().bytes);
+    const TextLines lines = reader.finish();
+    bool more = !GetParam().more;
+    EXPECT_EQ(lines.textStart(lines.span(0), GetParam().length, more), GetParam().start);
+    EXPECT_EQ(more, GetParam().more);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LineStart,
+    testing::Values(StartCase { "Shorter", "hedge", 6, "hedge", false },
+        StartCase { "AsLong", "hedge", 5, "hedge", false }, StartCase { "Longer", "hedges", 5, "hedge", true },
+        StartCase { "EmojiAcrossTheCut", "ab\xF0\x9F\x98\x80", 3, "ab", true },
+        StartCase { "EmojiBeforeTheCut", "ab\xF0\x9F\x98\x80", 4, QStringLiteral("ab\U0001F600"), false },
+        StartCase { "ThreeByteCharacters", QString(400, u'\u65e5').toUtf8(), 250, QString(250, u'\u65e5'), true },
+        StartCase { "MarkAtTheLineStart",
+            "\xEF\xBB\xBF\xEF\xBB\xBF"
+            "bbbb",
+            2, "bb", true },
+        StartCase { "Utf16", "\xFF\xFE" + QByteArray("x\0y\0z\0", 6), 2, "xy", true },
+        StartCase { "EightBit", "caf\xE9s", 4, QStringLiteral("caf\u00e9"), true }),
+    [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
 TEST(TextFile, LineIsWrittenInTheSystemEncodingWithCrLfAndNoBom)
 {

@@ -62,6 +62,7 @@ public:
         : keywords_(keywords)
     {
     }
+    bool listRead(qint64, qint64) override { return true; }
     bool keywordDone(qsizetype done, qsizetype total) override
     {
         reports.push_back({ done, total });
@@ -71,4 +72,28 @@ public:
 
 private:
     qsizetype keywords_;
+};
+
+// Asks the reading of the list to stop once a given number of bytes are read, and records what it was told.
+class CancelReadingAfter : public RunProgress {
+public:
+    explicit CancelReadingAfter(qint64 bytes)
+        : bytes_(bytes)
+    {
+    }
+    bool listRead(qint64 done, qint64 total) override
+    {
+        reads.push_back({ done, total });
+        return done < bytes_;
+    }
+    bool keywordDone(qsizetype, qsizetype) override
+    {
+        ++keywordsDone;
+        return true;
+    }
+    std::vector<std::pair<qint64, qint64>> reads;
+    qsizetype keywordsDone = 0;
+
+private:
+    qint64 bytes_;
 };

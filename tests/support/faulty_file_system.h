@@ -35,14 +35,14 @@ public:
     QStringList writeAttempts; // every path a file was given or tried to be given, in order
     int flushes = 0;
 
-    std::optional<QByteArray> readFile(const QString& path, QString& error) override
+    ReadResult readFile(const QString& path, ChunkSink& sink, QString& error) override
     {
         beforeRead(path);
         if (failRead(path)) {
             error = QStringLiteral("Input/output error");
-            return std::nullopt;
+            return ReadResult::Failed;
         }
-        return LocalFileSystem::readFile(path, error);
+        return LocalFileSystem::readFile(path, sink, error);
     }
 
     std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& error) override

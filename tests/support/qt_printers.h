@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/message_boxes.h"
+
 #include <ostream>
 
 // Readable failure output for Qt values in GoogleTest.
@@ -34,4 +36,12 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
         *os << ", ";
     }
     *os << ']';
+}
+
+inline void PrintTo(const Message& message, std::ostream* os)
+{
+    *os << "icon " << int(message.icon) << ", text ";
+    PrintTo(message.text, os);
+    *os << ", details ";
+    PrintTo(message.details, os);
 }

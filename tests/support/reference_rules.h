@@ -17,11 +17,18 @@
 inline QStringList referenceKeywordLines(QByteArray bytes)
 {
     constexpr auto keepMarks = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+    // An odd last byte of UTF-16 is no character, but not nothing either: a replacement character, even alone.
+    const auto utf16 = [keepMarks](QStringConverter::Encoding encoding, QByteArrayView units) {
+        QString text = QStringDecoder(encoding, keepMarks)(units.first(units.size() / 2 * 2));
+        if (units.size() % 2)
+            text += QChar::ReplacementCharacter;
+        return text;
+    };
     QString text;
     if (bytes.startsWith("\xFF\xFE"))
-        text = QStringDecoder(QStringConverter::Utf16LE, keepMarks)(bytes.sliced(2));
+        text = utf16(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(2));
     else if (bytes.startsWith("\xFE\xFF"))
-        text = QStringDecoder(QStringConverter::Utf16BE, keepMarks)(bytes.sliced(2));
+        text = utf16(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(2));
     else if (bytes.startsWith("\xEF\xBB\xBF"))
         text = QStringDecoder(QStringConverter::Utf8, keepMarks)(bytes.sliced(3));
     else if (QByteArrayView(bytes).isValidUtf8())
