@@ -92,8 +92,9 @@ QByteArray makeListBytes(qsizetype count)
 }
 
 // A list file of the given number of keywords or of the given size, whichever comes first, written in pieces
-// so that the bench never holds it whole.
-void writeListFile(const QString& path, qsizetype keywords, qint64 size)
+// so that the bench never holds it whole. With pageEvery above 1, all but one keyword in pageEvery hold a path
+// separator: the run refuses them before it touches the disk, though it reads and keeps them as any other.
+void writeListFile(const QString& path, qsizetype keywords, qint64 size, qsizetype pageEvery = 1)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -102,7 +103,7 @@ void writeListFile(const QString& path, qsizetype keywords, qint64 size)
     QByteArray piece;
     qint64 written = 0;
     for (qsizetype i = 0; i < keywords && written < size; ++i) {
-        const QByteArray line = maker.next().toUtf8() + "\r\n";
+        const QByteArray line = (i % pageEvery == 0 ? "" : "no/") + maker.next().toUtf8() + "\r\n";
         piece += line;
         written += line.size();
         if (piece.size() >= (1 << 20) || i + 1 == keywords || written >= size) {
@@ -344,21 +345,29 @@ ChildFigures runChild(const QString& program, const QString& what, const QString
 }
 
 // The window run over a list in a folder of its own, in a process of its own.
-ChildFigures windowChild(const QString& program, const QTemporaryDir& root, qsizetype keywords, qint64 listSize)
+ChildFigures windowChild(
+    const QString& program, const QTemporaryDir& root, qsizetype keywords, qint64 listSize, qsizetype pageEvery = 1)
 {
     const QString folder = freshFolder(root, QStringLiteral("window"));
-    writeListFile(keywordListPath(folder), keywords, listSize);
+    writeListFile(keywordListPath(folder), keywords, listSize, pageEvery);
     const ChildFigures figures = runChild(program, QStringLiteral("--window-once"), folder);
     QDir(folder).removeRecursively();
     return figures;
 }
 
+// The memory is the list's and the run's, whether a keyword gets its page or not. Pages for one keyword in a
+// thousand: 3.7 million page files took minutes to write and more than ten to remove again on a disk mounted
+// with discard, for a figure they do not change.
 void listMemory(const QString& program, const QTemporaryDir& root)
 {
     constexpr qint64 listSize = 100000000;
-    const ChildFigures window = windowChild(program, root, std::numeric_limits<qsizetype>::max(), listSize);
-    std::printf("%-12s %9.0f MB list  %6.1f s  peak memory %7.1f MB  %5.2f x the list's size\n", "window run",
-        megabytes(listSize), window.seconds, window.megabytes, window.megabytes / megabytes(listSize));
+    constexpr qsizetype pageEvery = 1000;
+    const ChildFigures window
+        = windowChild(program, root, std::numeric_limits<qsizetype>::max(), listSize, pageEvery);
+    std::printf("%-12s %9.0f MB list  %6.1f s  peak memory %7.1f MB  %5.2f x the list's size (a page for one "
+                "keyword in %lld)\n",
+        "window run", megabytes(listSize), window.seconds, window.megabytes, window.megabytes / megabytes(listSize),
+        qlonglong(pageEvery));
 }
 
 // The baseline beside each size shows how much of any growth is the file system's own.
