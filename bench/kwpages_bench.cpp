@@ -362,8 +362,7 @@ void listMemory(const QString& program, const QTemporaryDir& root)
 {
     constexpr qint64 listSize = 100000000;
     constexpr qsizetype pageEvery = 1000;
-    const ChildFigures window
-        = windowChild(program, root, std::numeric_limits<qsizetype>::max(), listSize, pageEvery);
+    const ChildFigures window = windowChild(program, root, std::numeric_limits<qsizetype>::max(), listSize, pageEvery);
     std::printf("%-12s %9.0f MB list  %6.1f s  peak memory %7.1f MB  %5.2f x the list's size (a page for one "
                 "keyword in %lld)\n",
         "window run", megabytes(listSize), window.seconds, window.megabytes, window.megabytes / megabytes(listSize),

@@ -24,8 +24,7 @@ protected:
     {
         const QString script = bin.filePath("xdg-open");
         writeFile(script,
-            "#!/bin/sh\nprintf '%s\\n' \"$@\" >\"${0%/*}/arguments\"\nexit " + QByteArray::number(status)
-                + "\n");
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" >\"${0%/*}/arguments\"\nexit " + QByteArray::number(status) + "\n");
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(bin.path()));
     }
