@@ -76,17 +76,25 @@ start_program() {
   window=$(wait_for_window "$main_title" 60)
   [ -n "$window" ]
 }
+# Names of the visible windows, for a failure's message.
+visible_windows() {
+  xdotool search --onlyvisible --name . 2>/dev/null | while read -r id; do
+    printf '"%s" ' "$(xdotool getwindowname "$id" 2>/dev/null)"
+  done
+}
 # Closes the window with Alt+F4 and waits for what wine-run started to end: the program, or "start", which
 # returns at once. Wine sends Alt+F4 to the active window; after Notepad or a message box that may be no
-# window at all until a click on the bare form activates it again.
+# window at all until a click on the bare form activates it again. On a loaded machine Wine may take a while
+# to hand the key over, and a message box still up takes the first Alt+F4 itself: hence the tries.
 close_program() {
   if [ -n "$window" ]; then
-    for _ in 1 2 3; do
+    for _ in 1 2 3 4 5; do
       xdotool mousemove --window "$window" 600 10 click 1
       timeout 10 xdotool windowfocus --sync "$window" key alt+F4
-      wait_until_gone "$main_title" 10 && break
+      wait_until_gone "$main_title" 15 && break
     done
-    xdotool search --onlyvisible --name "$main_title" >/dev/null && fail "the window did not close on Alt+F4"
+    xdotool search --onlyvisible --name "$main_title" >/dev/null &&
+      fail "the window did not close on Alt+F4; visible windows: $(visible_windows)"
     local deadline=$((SECONDS + 30))
     while kill -0 "$program_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
     kill -0 "$program_pid" 2>/dev/null && fail "the program did not end when its window closed"
