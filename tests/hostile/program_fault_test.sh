@@ -23,6 +23,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=tests/support/x11_windows.sh
+source "$(dirname "$0")/../support/x11_windows.sh"
 
 # Keywords kw000000, kw000001, ... one per line with CR LF.
 make_list() {
@@ -221,8 +223,7 @@ expect_exit 0 "limit: SIGTERM while no run is going"
 start() {
   HOME=$1 "$program" 2>>"$scratch/stderr" &
   pid=$!
-  window=$(timeout 30 xdotool search --all --onlyvisible --sync --pid "$pid" --name 'for instructions' 2>/dev/null |
-    head -n 1)
+  window=$(wait_for_window 'for instructions' 30 --all --pid "$pid")
   [ -n "$window" ]
 }
 
@@ -260,7 +261,7 @@ for i in $(seq 60); do
   last=$count
 done
 [ "$count" -le 100000 ] || fail "the program, SIGTERM: the run went on to the end"
-boxes=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Keyword Pages$' 2>/dev/null)
+boxes=$(find_windows --all --onlyvisible --pid "$pid" --name '^Keyword Pages$')
 [ "$(echo "$boxes" | wc -w)" -eq 1 ] || fail "the program, SIGTERM: $(echo "$boxes" | wc -w) boxes, not one message"
 kill -0 "$pid" 2>/dev/null || fail "the program, SIGTERM: it quit before its closing message was read"
 xdotool windowfocus --sync "$boxes" key Return 2>/dev/null

@@ -15,6 +15,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=tests/support/x11_windows.sh
+source "$(dirname "$0")/../support/x11_windows.sh"
 
 # Under AddressSanitizer the memory is the sanitizer's as much as the program's: the bound is not checked.
 check_memory=1
@@ -31,7 +33,7 @@ fi
 wait_for_box() {
   local pid=$1 seconds=$2 box
   for ((i = 0; i < seconds * 5; i++)); do
-    box=$(xdotool search --onlyvisible --name '^Keyword Pages$' 2>/dev/null | head -n 1)
+    box=$(find_window '^Keyword Pages$')
     [ -n "$box" ] && { echo "$box"; return 0; }
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.2
@@ -67,7 +69,7 @@ run_case() {
   HOME=$home "$program" &
   local pid=$!
   local window
-  window=$(timeout 20 xdotool search --sync --name 'for instructions' | head -n 1)
+  window=$(wait_for_window 'for instructions' 20)
   if [ -z "$window" ]; then
     fail "$name: the window did not appear"
     kill "$pid" 2>/dev/null
@@ -80,7 +82,7 @@ run_case() {
   [ -f "$home/ISP/list.txt" ] && size=$(stat -L -c %s "$home/ISP/list.txt")
   local started=$SECONDS
   xdotool mousemove --window "$window" 428 416 click 1
-  if [ -n "$progress" ] && ! timeout 5 xdotool search --sync --onlyvisible --name '^Keyword Pages - progress$' >/dev/null; then
+  if [ -n "$progress" ] && ! wait_for_window '^Keyword Pages - progress$' 5 >/dev/null; then
     fail "$name: no progress dialog within 5 s"
   fi
   local box

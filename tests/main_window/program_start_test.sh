@@ -11,6 +11,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=tests/support/x11_windows.sh
+source "$(dirname "$0")/../support/x11_windows.sh"
 
 # A window titled exactly "Keyword Pages" is the message box; the main window's caption is longer.
 start_and_expect_refusal() {
@@ -22,13 +24,13 @@ start_and_expect_refusal() {
   fi
   local pid=$!
   local box
-  box=$(timeout 20 xdotool search --sync --name '^Keyword Pages$' | head -n 1)
+  box=$(wait_for_window '^Keyword Pages$' 20)
   if [ -z "$box" ]; then
     fail "no message box for home $home"
     kill "$pid" 2>/dev/null
     return
   fi
-  xdotool search --name 'for instructions' >/dev/null && fail "the window was shown for home $home"
+  [ -z "$(find_window 'for instructions')" ] || fail "the window was shown for home $home"
   xdotool windowfocus --sync "$box" key Return
   wait "$pid"
   local status=$?
@@ -40,7 +42,7 @@ start_and_expect_refusal() {
 mkdir "$scratch/fresh"
 HOME=$scratch/fresh "$program" &
 pid=$!
-window=$(timeout 20 xdotool search --sync --name 'for instructions' | head -n 1)
+window=$(wait_for_window 'for instructions' 20)
 [ -n "$window" ] || fail "the window did not appear"
 printf 'http://www.kwpages.test\r\n' | cmp -s - "$scratch/fresh/ISP/list.txt" ||
   fail "list.txt of a fresh start does not hold the promotion URL and CR LF"

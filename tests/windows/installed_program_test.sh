@@ -55,15 +55,8 @@ version=$(basename "$installer" | sed -n 's/^keyword-pages-\(.*\)-win64\.exe$/\1
 program_files=(Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll keyword-pages.exe libgcc_s_seh-1.dll libstdc++-6.dll
   libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll)
 
-# Every wait is bounded: a missing window fails its check instead of hanging the run.
-wait_for_window() { timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-wait_until_gone() {
-  local deadline=$((SECONDS + $2))
-  while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
-}
+# shellcheck source=tests/support/x11_windows.sh
+source "$root/tests/support/x11_windows.sh"
 wait_for_wine() { timeout 120 /usr/lib/wine/wineserver -w; }
 file_list() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
 sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
@@ -71,14 +64,18 @@ sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
 program_pid=
 window=
 start_program() {
-  "$wine_run" "$@" >/dev/null 2>&1 &
+  WINEDEBUG=err+all "$wine_run" "$@" >"$scratch/program.log" 2>&1 &
   program_pid=$!
   window=$(wait_for_window "$main_title" 60)
-  [ -n "$window" ]
+  [ -n "$window" ] && return
+  echo "no window after 60 s; wine-run still running: $(kill -0 "$program_pid" 2>/dev/null && echo yes || echo no);" \
+    "visible windows: $(visible_windows); what Wine printed:"
+  tail -n 20 "$scratch/program.log"
+  return 1
 }
 # Names of the visible windows, for a failure's message.
 visible_windows() {
-  xdotool search --onlyvisible --name . 2>/dev/null | while read -r id; do
+  find_windows --onlyvisible --name . | while read -r id; do
     printf '"%s" ' "$(xdotool getwindowname "$id" 2>/dev/null)"
   done
 }
@@ -93,7 +90,7 @@ close_program() {
       timeout 10 xdotool windowfocus --sync "$window" key alt+F4
       wait_until_gone "$main_title" 15 && break
     done
-    xdotool search --onlyvisible --name "$main_title" >/dev/null &&
+    [ -n "$(find_window "$main_title")" ] &&
       fail "the window did not close on Alt+F4; visible windows: $(visible_windows)"
     local deadline=$((SECONDS + 30))
     while kill -0 "$program_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
