@@ -235,12 +235,10 @@ RunResult runGeneration(
     for (qsizetype i = 0; i < total; ++i) {
         keyword = i == 0 ? keywords.span(0) : keywords.next(keyword);
         KeywordOutcome outcome;
-        if (keyword.size() > longestLineOfAName) {
+        if (keyword.size() > longestLineOfAName)
             outcome.skipReason = nameTooLongReason();
-            result.lastStem = keywordShown(keywords, keyword, longestKeywordShown);
-        } else {
+        else
             result.lastStem = writer.write(keywords.text(keyword), outcome);
-        }
         result.outcomes.add(outcome);
         if (outcome.written())
             ++result.pagesWritten;
@@ -252,10 +250,12 @@ RunResult runGeneration(
     if (result.pagesWritten > 0)
         result.flushError = writer.flush();
     // Only the last page is built as text: the window shows it, the files need only its bytes. A keyword too
-    // long for a file name stands in it as the window shows it.
+    // long for a file name was never decoded whole, and stands as the window shows it in both.
     if (!result.outcomes.isEmpty()) {
-        result.lastStem = keywordShown(result.lastStem, longestKeywordShown);
-        result.lastPage = pageTemplate.page(keywordShown(keywords, keyword, longestKeywordShown));
+        const QString lastShown = keywordShown(keywords, keyword, longestKeywordShown);
+        result.lastStem
+            = keyword.size() > longestLineOfAName ? lastShown : keywordShown(result.lastStem, longestKeywordShown);
+        result.lastPage = pageTemplate.page(lastShown);
     }
     result.noRefresh = false;
     return result;
