@@ -31,14 +31,11 @@ fi
 
 # Polls for the message box, a window titled exactly "Keyword Pages", while the program lives.
 wait_for_box() {
-  local pid=$1 seconds=$2 box
-  for ((i = 0; i < seconds * 5; i++)); do
-    box=$(find_window '^Keyword Pages$')
-    [ -n "$box" ] && { echo "$box"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.2
+  local pid=$1 deadline=$((SECONDS + $2)) box
+  until box=$(wait_for_window '^Keyword Pages$' 1); do
+    kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || return 1
   done
-  return 1
+  echo "$box"
 }
 
 # The box's text, selected and copied from it as a user would: a click into the text beside the icon.
