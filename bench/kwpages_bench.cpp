@@ -11,10 +11,10 @@
 #include "main_window/form1.h"
 #include "page_generation/generation_run.h"
 #include "page_generation/keyword_list.h"
+#include "page_generation/message_boxes.h"
 #include "page_generation/page_template.h"
 #include "platform/document_opener.h"
 #include "platform/file_system.h"
-#include "platform/message_boxes.h"
 #include "platform/process_memory.h"
 #include "platform/random_source.h"
 

@@ -4,6 +4,7 @@
 
 #include "fuzz_check.h"
 #include "page_generation/page_name.h"
+#include "support/pages.h"
 #include "support/reference_rules.h"
 
 #include <QByteArray>
@@ -32,7 +33,7 @@ QString stemFrom(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString stem = stemFrom(data, size);
-    const bool valid = pageStemProblem(stem).isEmpty();
+    const bool valid = pageStemProblem(stem).isNone();
 
     FUZZ_CHECK(valid == !referenceStemRefused(stem));
     FUZZ_CHECK(isReservedDeviceName(stem) == referenceDeviceName(stem));
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #endif
 
     // The page path stays directly in the folder, whatever dots the stem holds.
-    const QString folder = QStringLiteral("/work/ISP");
+    const QString folder = QStringLiteral("ISP");
     const QString path = QDir::cleanPath(pageFilePath(folder, stem));
     FUZZ_CHECK(path.startsWith(folder + u'/'));
     FUZZ_CHECK(!path.sliced(folder.size() + 1).contains(u'/'));

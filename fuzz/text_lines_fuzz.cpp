@@ -3,8 +3,9 @@
 // in order, and its start is what the line begins with.
 
 #include "fuzz_check.h"
-#include "platform/text_file.h"
+#include "support/decode_text_lines.h"
 #include "support/reference_rules.h"
+#include "text/text_lines.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "main_window/form1.h"
+#include "main_window/qt_message_boxes.h"
 #include "page_generation/product.h"
 #include "platform/desktop_document_opener.h"
 #include "platform/file_system.h"
-#include "platform/qt_message_boxes.h"
 #include "platform/random_source.h"
 #include "platform/termination_requests.h"
 #include "platform/working_folder_location.h"
@@ -22,9 +22,9 @@ int main(int argc, char* argv[])
 
     LocalFileSystem fileSystem;
     DefaultRandomSource random;
-    QtMessageBoxes messages;
+    QtMessageBoxes messages(Product::applicationTitle.toString());
     DesktopDocumentOpener opener;
-    const WorkingFolderLocation location = defaultWorkingFolder();
+    const WorkingFolderLocation location = defaultWorkingFolder(Product::applicationTitle.toString());
     if (!location.problem.isEmpty()) {
         messages.show({ MessageIcon::Critical, location.problem });
         return 1;

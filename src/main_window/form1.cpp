@@ -7,8 +7,8 @@
 #include "page_generation/closing_message.h"
 #include "page_generation/generation_run.h"
 #include "page_generation/keyword_list.h"
+#include "page_generation/message_boxes.h"
 #include "page_generation/product.h"
-#include "platform/message_boxes.h"
 #include "platform/termination_requests.h"
 #include "platform/working_folder_location.h"
 #include "working_folder/keyword_list_editing.h"
@@ -150,6 +150,8 @@ void Form1::buildControls()
 
     command1_ = place(new QPushButton(QStringLiteral("Make HTML web pages"), this), "Command1", 3840, 6000, 5175, 495);
     command1_->setFont(arial());
+    // Hidden, and pressed by nothing in the window: its reload of the list is the one that every run of Command1
+    // makes first (runGeneration reloads the list itself), kept as the command it has always been.
     command2_
         = place(new QPushButton(QStringLiteral("Put into listbox from file"), this), "Command2", 6720, 120, 2175, 495);
     command2_->setFont(arial());

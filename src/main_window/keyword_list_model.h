@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text_file.h"
+#include "text/text_lines.h"
 
 #include <QAbstractListModel>
 

@@ -1,12 +1,13 @@
 #include "page_generation/generation_run.h"
 
 #include "page_generation/keyword_list.h"
+#include "page_generation/page_encoding.h"
 #include "page_generation/page_name.h"
 #include "page_generation/product.h"
 #include "platform/file_system.h"
 #include "platform/process_memory.h"
 #include "platform/random_source.h"
-#include "platform/text_file.h"
+#include "text/text_lines.h"
 
 #include <QHash>
 
@@ -31,29 +32,34 @@ public:
     {
         QString error;
         folder_ = fileSystem.openFolder(folder, error);
-        if (!folder_)
-            folderProblem_ = QStringLiteral("could not be written: the working folder cannot be opened: ") + error;
+        if (!folder_) {
+            folderProblem_ = SkipReason::FolderNotOpened;
+            folderError_ = error;
+        }
     }
 
     // Writes the page for one keyword under the first free name; returns the stem last tried.
     QString write(const QString& keyword, KeywordOutcome& outcome)
     {
-        if (QString problem = pageStemProblem(keyword); !problem.isEmpty()) {
-            outcome.skipReason = problem;
+        if (const StemProblem problem = pageStemProblem(keyword); !problem.isNone()) {
+            outcome.skipped = SkipReason::StemRefused;
+            outcome.stemProblem = problem;
             return keyword;
         }
-        if (folderProblem_.isEmpty() && !folder_->stillAtItsPath())
-            folderProblem_ = QStringLiteral("not written: the working folder was moved, deleted or replaced during "
-                                            "the run");
-        if (!folderProblem_.isEmpty()) {
-            outcome.skipReason = folderProblem_;
+        if (!folderProblem_ && !folder_->stillAtItsPath())
+            folderProblem_ = SkipReason::FolderMoved;
+        if (folderProblem_) {
+            outcome.skipped = folderProblem_;
+            outcome.systemError = folderError_;
             return keyword;
         }
         // The first number not yet known to be taken; every number is taken once it passes the largest.
         const auto crowded = firstUnknownSuffix_.constFind(keyword);
         if (crowded != firstUnknownSuffix_.cend() && *crowded > largestSuffix) {
+            // The draws the memo saves are still taken, so that later keywords get the names that a run without
+            // the memo, trying every name again, would give them.
             for (int draw = 0; draw < randomDrawsPerKeyword; ++draw)
-                random_.next(); // the names of later keywords stay those of a run that tried them all
+                random_.next();
             markEveryNameTaken(keyword, outcome);
             return keyword;
         }
@@ -61,10 +67,23 @@ public:
         const std::unique_ptr<PendingFile> file
             = folder_->write(pageTemplate_.fileBytes(toPageEncoding(keyword)), error);
         if (!file) {
-            outcome.skipReason = QStringLiteral("could not be written: ") + error;
+            notWritten(error, outcome);
             return keyword;
         }
         return name(*file, keyword, crowded == firstUnknownSuffix_.cend() ? 0 : *crowded, outcome);
+    }
+
+    // The disk takes the pages while more are written.
+    void startFlushing()
+    {
+        if (folder_)
+            folder_->startFlushing();
+    }
+
+    void stopFlushing()
+    {
+        if (folder_)
+            folder_->stopFlushing();
     }
 
     // What was written is on the disk before the closing message says so.
@@ -99,11 +118,15 @@ private:
 
     static void markEveryNameTaken(const QString& keyword, KeywordOutcome& outcome)
     {
-        if (fitsInAFileName(keyword + QString::number(largestSuffix)))
-            outcome.everyNameTaken = true;
-        else
-            outcome.skipReason
-                = QStringLiteral("its name is taken, and too long for a file name once a number is added");
+        outcome.skipped = fitsInAFileName(keyword + QString::number(largestSuffix))
+            ? SkipReason::EveryNameTaken
+            : SkipReason::TakenAndTooLongForANumber;
+    }
+
+    static void notWritten(const QString& error, KeywordOutcome& outcome)
+    {
+        outcome.skipped = SkipReason::NotWritten;
+        outcome.systemError = error;
     }
 
     bool tryNumberedName(PendingFile& file, const QString& stem, int suffix, KeywordOutcome& outcome)
@@ -128,7 +151,7 @@ private:
         case NewFileResult::AlreadyExists:
             return false;
         case NewFileResult::Failed:
-            outcome.skipReason = QStringLiteral("could not be written: ") + error;
+            notWritten(error, outcome);
             return true;
         }
         return true;
@@ -137,7 +160,8 @@ private:
     RandomSource& random_;
     const PageTemplate& pageTemplate_;
     std::unique_ptr<OpenFolder> folder_;
-    QString folderProblem_; // once set, every later keyword is skipped with it
+    std::optional<SkipReason> folderProblem_; // once set, every later keyword is skipped with it
+    QString folderError_;
     // Keywords whose random draws all met taken names, with the first number not known to be taken: the numbers
     // below it are not tried again in this run.
     QHash<QString, int> firstUnknownSuffix_;
@@ -157,21 +181,25 @@ void RunOutcomes::add(const KeywordOutcome& outcome)
         numbered_.push_back(size());
         numbers_.push_back(quint16(outcome.suffix));
         codes_.push_back(writtenWithNumber);
-    } else if (outcome.written()) {
-        codes_.push_back(writtenAsIs);
-    } else if (outcome.everyNameTaken) {
-        codes_.push_back(everyNameTaken);
-    } else if (const auto known = reasonCodes_.constFind(outcome.skipReason); known != reasonCodes_.cend()) {
-        codes_.push_back(*known);
-    } else if (firstReason + reasons_.size() < otherReason) {
-        const auto code = quint8(firstReason + reasons_.size());
-        reasons_.append(outcome.skipReason);
-        reasonCodes_.insert(outcome.skipReason, code);
-        codes_.push_back(code);
-    } else {
-        otherReasons_.emplace_back(size(), outcome.skipReason);
-        codes_.push_back(otherReason);
+        return;
     }
+    if (outcome.written()) {
+        codes_.push_back(writtenAsIs);
+        return;
+    }
+    if (*outcome.skipped != SkipReason::StemRefused) {
+        const bool withError
+            = outcome.skipped == SkipReason::FolderNotOpened || outcome.skipped == SkipReason::NotWritten;
+        if (withError && (systemErrors_.empty() || systemErrors_.back().second != outcome.systemError))
+            systemErrors_.emplace_back(size(), outcome.systemError);
+        codes_.push_back(quint8(skippedFor + quint8(*outcome.skipped)));
+        return;
+    }
+    const StemProblem& problem = outcome.stemProblem;
+    if (problem.kind == StemProblem::Kind::RefusedCharacter)
+        codes_.push_back(quint8(refusedCharacter + StemProblem::refusedCharacters.indexOf(problem.character)));
+    else
+        codes_.push_back(quint8(stemRefusedFor + quint8(problem.kind)));
 }
 
 int RunOutcomes::suffix(qsizetype i) const
@@ -181,30 +209,45 @@ int RunOutcomes::suffix(qsizetype i) const
     return numbers_[size_t(std::lower_bound(numbered_.begin(), numbered_.end(), i) - numbered_.begin())];
 }
 
+bool RunOutcomes::namesKeyword(qsizetype i) const
+{
+    return codes_.at(size_t(i)) == skippedFor + quint8(SkipReason::EveryNameTaken);
+}
+
 QString RunOutcomes::skipReason(qsizetype i, const QString& keyword) const
 {
     const quint8 code = codes_.at(size_t(i));
-    switch (code) {
-    case writtenAsIs:
-    case writtenWithNumber:
+    if (code <= writtenWithNumber)
         return {};
-    case everyNameTaken:
+    if (code >= refusedCharacter)
+        return StemProblem { StemProblem::Kind::RefusedCharacter,
+            StemProblem::refusedCharacters.at(code - refusedCharacter) }
+            .text();
+    if (code >= stemRefusedFor)
+        return StemProblem { StemProblem::Kind(code - stemRefusedFor) }.text();
+    // The error of the stretch this keyword belongs to.
+    const auto systemError = [&] {
+        return std::prev(
+            std::upper_bound(systemErrors_.begin(), systemErrors_.end(), i,
+                [](qsizetype row, const std::pair<qsizetype, QString>& stretch) { return row < stretch.first; }))
+            ->second;
+    };
+    switch (SkipReason(code - skippedFor)) {
+    case SkipReason::StemRefused:
+        break;
+    case SkipReason::FolderNotOpened:
+        return QStringLiteral("could not be written: the working folder cannot be opened: ") + systemError();
+    case SkipReason::FolderMoved:
+        return QStringLiteral("not written: the working folder was moved, deleted or replaced during the run");
+    case SkipReason::NotWritten:
+        return QStringLiteral("could not be written: ") + systemError();
+    case SkipReason::EveryNameTaken:
         return QStringLiteral("every name from %1%2.html to %1%3.html is taken")
             .arg(keyword, QString::number(0), QString::number(largestSuffix));
-    case otherReason:
-        return std::lower_bound(otherReasons_.begin(), otherReasons_.end(), i,
-            [](const std::pair<qsizetype, QString>& other, qsizetype row) { return other.first < row; })
-            ->second;
-    default:
-        return reasons_.at(code - firstReason);
+    case SkipReason::TakenAndTooLongForANumber:
+        return QStringLiteral("its name is taken, and too long for a file name once a number is added");
     }
-}
-
-QString RunResult::pageFileName(qsizetype i) const
-{
-    const int suffix = outcomes.suffix(i);
-    const QString number = suffix >= 0 ? QString::number(suffix) : QString();
-    return list.keywords.line(i) + number + QStringLiteral(".html");
+    return {};
 }
 
 QString RunResult::skipReason(qsizetype i) const
@@ -231,13 +274,16 @@ RunResult runGeneration(
 
     const qsizetype total = keywords.size();
     result.outcomes.reserve(total);
+    if (total > 0)
+        writer.startFlushing();
     TextLines::Span keyword;
     for (qsizetype i = 0; i < total; ++i) {
         keyword = i == 0 ? keywords.span(0) : keywords.next(keyword);
         KeywordOutcome outcome;
-        if (keyword.size() > longestLineOfAName)
-            outcome.skipReason = nameTooLongReason();
-        else
+        if (keyword.size() > longestLineOfAName) {
+            outcome.skipped = SkipReason::StemRefused;
+            outcome.stemProblem = { StemProblem::Kind::TooLong };
+        } else
             result.lastStem = writer.write(keywords.text(keyword), outcome);
         result.outcomes.add(outcome);
         if (outcome.written())
@@ -249,6 +295,8 @@ RunResult runGeneration(
     }
     if (result.pagesWritten > 0)
         result.flushError = writer.flush();
+    else
+        writer.stopFlushing();
     // Only the last page is built as text: the window shows it, the files need only its bytes. A keyword too
     // long for a file name was never decoded whole, and stands as the window shows it in both.
     if (!result.outcomes.isEmpty()) {

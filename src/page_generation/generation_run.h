@@ -1,14 +1,14 @@
 #pragma once
 
 #include "page_generation/keyword_list.h"
+#include "page_generation/page_name.h"
 #include "page_generation/page_template.h"
 
-#include <QHash>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class FileSystem;
@@ -27,17 +27,29 @@ struct RunInputs {
     std::optional<std::uint64_t> memoryAvailable; // the system's free memory when unset
 };
 
+// Why a keyword got no page.
+enum class SkipReason : quint8 {
+    StemRefused, // the keyword cannot name a file (KeywordOutcome::stemProblem says why)
+    FolderNotOpened, // with the system's error
+    FolderMoved,
+    NotWritten, // with the system's error
+    EveryNameTaken, // its name and every numbered one
+    TakenAndTooLongForANumber,
+};
+
 // What became of one keyword, as the page writer tells it.
 struct KeywordOutcome {
     int suffix = -1; // the number appended to the keyword to make its name free, or -1
-    QString skipReason; // why no page was written, never naming the keyword; empty when written
-    bool everyNameTaken = false; // no page: its name and every numbered one were taken
+    std::optional<SkipReason> skipped; // unset when written
+    StemProblem stemProblem; // StemRefused: why
+    QString systemError; // FolderNotOpened and NotWritten: the system's reason
 
-    bool written() const { return skipReason.isEmpty() && !everyNameTaken; }
+    bool written() const { return !skipped; }
 };
 
 // The outcomes of a run, a byte a keyword: written, written under a number (the numbers held aside), or the
-// reason it was skipped as an index into the few different reasons a run meets.
+// reason it was skipped. The system's errors are held once for each stretch of keywords that met the same one,
+// so that a disk that fills up costs one text however many keywords it refuses.
 class RunOutcomes {
 public:
     void reserve(qsizetype keywords) { codes_.reserve(size_t(keywords)); }
@@ -49,19 +61,26 @@ public:
     // The number appended to keyword i's name, or -1.
     int suffix(qsizetype i) const;
     // Whether the reason keyword i was skipped for names the keyword.
-    bool namesKeyword(qsizetype i) const { return codes_.at(size_t(i)) == everyNameTaken; }
+    bool namesKeyword(qsizetype i) const;
     // Why keyword i was skipped, with keyword where the reason names it; empty when written.
     QString skipReason(qsizetype i, const QString& keyword) const;
 
 private:
-    enum : quint8 { writtenAsIs, writtenWithNumber, everyNameTaken, firstReason, otherReason = 255 };
+    // A keyword's byte: written as is, written under a number, skipped for a reason, or skipped because its stem
+    // holds a character file names cannot hold (which one is told by the byte too).
+    enum : quint8 {
+        writtenAsIs,
+        writtenWithNumber,
+        skippedFor, // + SkipReason, but for StemRefused
+        stemRefusedFor = skippedFor + 8, // + StemProblem::Kind, but for RefusedCharacter
+        refusedCharacter = stemRefusedFor + 8, // + its place among StemProblem::refusedCharacters
+    };
 
     std::vector<quint8> codes_;
     std::vector<qsizetype> numbered_; // the keywords written under a number, in order, and their numbers
     std::vector<quint16> numbers_;
-    QStringList reasons_;
-    QHash<QString, quint8> reasonCodes_;
-    std::vector<std::pair<qsizetype, QString>> otherReasons_; // once the table is full, by keyword
+    // The first keyword of every stretch that met another system error than the stretch before, and the error.
+    std::vector<std::pair<qsizetype, QString>> systemErrors_;
 };
 
 // What a run leaves for the window to show, and what became of every keyword.
@@ -77,8 +96,6 @@ struct RunResult {
     QString flushError; // set when the disk reported a fault as the written pages were put on it
 
     qsizetype keywordsSkipped() const { return outcomes.size() - pagesWritten; }
-    // File name (stem + ".html") of the page written for keyword i.
-    QString pageFileName(qsizetype i) const;
     // Why keyword i was skipped, in full; empty when written.
     QString skipReason(qsizetype i) const;
 };

@@ -1,6 +1,8 @@
 #include "page_generation/keyword_list.h"
 
+#include "page_generation/product.h"
 #include "platform/file_system.h"
+#include "platform/working_folder_location.h"
 
 #include <QLocale>
 
@@ -117,10 +119,7 @@ QString keywordShown(const QString& keyword, qsizetype length)
 
 QString keywordListUnreadableText(const QString& nativeFolder)
 {
-    // On Windows the folder is always C:\ISP, and the message names it the way its users know it.
-    const QString where
-        = nativeFolder == QStringLiteral("C:\\ISP") ? QStringLiteral("the ISP directory of the C drive") : nativeFolder;
-    return QStringLiteral("Make sure a file called list.txt exists in ") + where
+    return QStringLiteral("Make sure a file called list.txt exists in ") + folderInWords(nativeFolder)
         + QStringLiteral("; also ensure that there is at least one keyword listed in this file.");
 }
 
@@ -133,10 +132,9 @@ std::optional<Message> keywordListProblem(const KeywordList& list, const QString
         break;
     case ListStatus::NotAFile:
         return Message { MessageIcon::Critical,
-            QStringLiteral("list.txt in %1 is %2, not a file, so no page was written. Keyword Pages reads its "
-                           "keywords only from a plain text file: put one of that name in its place, with one "
-                           "keyword per line.")
-                .arg(nativeFolder, list.whatItIs) };
+            QStringLiteral("list.txt in %1 is %2, not a file, so no page was written. %3 reads its keywords only "
+                           "from a plain text file: put one of that name in its place, with one keyword per line.")
+                .arg(nativeFolder, list.whatItIs, Product::applicationTitle) };
     case ListStatus::TooLarge:
         return Message { MessageIcon::Critical,
             QStringLiteral("list.txt in %1 is too large for the memory this computer has free: its %2 of "

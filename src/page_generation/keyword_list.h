@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/message_boxes.h"
-#include "platform/text_file.h"
+#include "page_generation/message_boxes.h"
+#include "text/text_lines.h"
 
 #include <QString>
 

@@ -53,40 +53,40 @@ bool fitsInAFileName(QStringView stem)
     return stem.size() <= limit && stem.toUtf8().size() <= limit;
 }
 
-QString nameTooLongReason()
+QString StemProblem::text() const
 {
-    return QStringLiteral("is too long for a file name");
-}
-
-QString pageStemProblem(QStringView stem)
-{
-    if (!fitsInAFileName(stem))
-        return nameTooLongReason();
-    for (const QChar c : stem) {
-        const char16_t u = c.unicode();
-        if (u == u'/' || u == u'\\')
-            return QStringLiteral("holds a path separator");
-        if (u < 0x20 || u == 0x7F)
-            return QStringLiteral("holds a control character");
-        switch (u) {
-        case u'<':
-        case u'>':
-        case u':':
-        case u'"':
-        case u'|':
-        case u'?':
-        case u'*':
-            return QStringLiteral("holds the character %1, which file names cannot hold").arg(c);
-        default:
-            break;
-        }
-    }
-    if (isReservedDeviceName(stem))
+    switch (kind) {
+    case Kind::None:
+        break;
+    case Kind::TooLong:
+        return QStringLiteral("is too long for a file name");
+    case Kind::PathSeparator:
+        return QStringLiteral("holds a path separator");
+    case Kind::ControlCharacter:
+        return QStringLiteral("holds a control character");
+    case Kind::RefusedCharacter:
+        return QStringLiteral("holds the character %1, which file names cannot hold").arg(character);
+    case Kind::ReservedDeviceName:
         return QStringLiteral("is a name that Windows reserves for a device");
+    }
     return {};
 }
 
-QString pageFilePath(const QString& folder, const QString& stem)
+StemProblem pageStemProblem(QStringView stem)
 {
-    return folder + u'/' + stem + pageExtension;
+    using Kind = StemProblem::Kind;
+    if (!fitsInAFileName(stem))
+        return { Kind::TooLong };
+    for (const QChar c : stem) {
+        const char16_t u = c.unicode();
+        if (u == u'/' || u == u'\\')
+            return { Kind::PathSeparator };
+        if (u < 0x20 || u == 0x7F)
+            return { Kind::ControlCharacter };
+        if (StemProblem::refusedCharacters.contains(c))
+            return { Kind::RefusedCharacter, c };
+    }
+    if (isReservedDeviceName(stem))
+        return { Kind::ReservedDeviceName };
+    return {};
 }

@@ -11,14 +11,30 @@ inline constexpr QLatin1StringView pageExtension(".html");
 // True when stem + ".html" is a name that every file system takes: at most 255 UTF-16 units and 255 bytes.
 bool fitsInAFileName(QStringView stem);
 
-// The reason given for a keyword too long for a file name.
-QString nameTooLongReason();
+// What keeps a stem from naming a page file.
+struct StemProblem {
+    enum class Kind : quint8 { None, TooLong, PathSeparator, ControlCharacter, RefusedCharacter, ReservedDeviceName };
+    // The characters that no file name holds besides separators and control characters.
+    static constexpr QStringView refusedCharacters = u"<>:\"|?*";
 
-// Why the stem cannot name a page file, or an empty string when it can. The empty stem is valid.
-QString pageStemProblem(QStringView stem);
+    StemProblem() = default;
+    StemProblem(Kind kind, QChar character = {})
+        : kind(kind)
+        , character(character)
+    {
+    }
+
+    Kind kind = Kind::None;
+    QChar character; // RefusedCharacter: which one
+
+    bool isNone() const { return kind == Kind::None; }
+    // Why, as messages say it after the keyword ("holds a path separator"); empty for None.
+    QString text() const;
+};
+
+// Why the stem cannot name a page file; None when it can. The empty stem is valid.
+StemProblem pageStemProblem(QStringView stem);
 
 // CON, PRN, AUX, NUL, COM0 to COM9 and LPT0 to LPT9 (with the superscripts ¹ ² ³ as well) in any case, alone
 // or before an extension or blanks: Windows takes such a file name for a device.
 bool isReservedDeviceName(QStringView stem);
-
-QString pageFilePath(const QString& folder, const QString& stem);

@@ -1,7 +1,7 @@
 #include "page_generation/page_template.h"
 
+#include "page_generation/page_encoding.h"
 #include "page_generation/product.h"
-#include "platform/text_file.h"
 
 namespace {
 

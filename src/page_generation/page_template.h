@@ -37,10 +37,5 @@ private:
     QByteArray encodedAfterKeywordWithBreak_;
 };
 
-inline QString buildPage(PageForm form, const PageInputs& inputs, const QString& keyword)
-{
-    return PageTemplate(inputs, form).page(keyword);
-}
-
 // Line breaks as a text widget may hand them over (LF, CR, CR LF, paragraph and line separators) become CR LF.
 QString withCrLfBreaks(const QString& text);

@@ -58,16 +58,6 @@ bool LocalFileSystem::FileExists(const QString& path)
     return QFileInfo(path).isFile();
 }
 
-bool LocalFileSystem::CreateTextFile(const QString& path, QString& error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 FileSystem::ReadResult LocalFileSystem::readFile(const QString& path, ChunkSink& sink, QString& error)
 {
     RegularFile file;

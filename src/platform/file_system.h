@@ -37,7 +37,14 @@ public:
     virtual std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) = 0;
     // False once the folder's path leads elsewhere or nowhere: the folder was moved, deleted or replaced.
     virtual bool stillAtItsPath() = 0;
-    // Puts everything written on the folder's disk; false with error set when the disk reports a fault.
+    // Puts what is written on the folder's disk in the background, while more is written, until flush() or
+    // stopFlushing(); a fault the disk reports then is told by flush(). Where only a whole flush at the end
+    // is worth its cost, this does nothing.
+    virtual void startFlushing() = 0;
+    // Ends the flushing in the background, without a flush of its own.
+    virtual void stopFlushing() = 0;
+    // Ends the flushing in the background and puts everything written on the folder's disk; false with error
+    // set when the disk reports a fault, now or in the background.
     virtual bool flush(QString& error) = 0;
 };
 
@@ -52,8 +59,6 @@ public:
     virtual bool CreateFolder(const QString& path, QString& error) = 0;
     // True only for a file (not a folder) of that name.
     virtual bool FileExists(const QString& path) = 0;
-    // Creates an empty file, replacing an existing one.
-    virtual bool CreateTextFile(const QString& path, QString& error) = 0;
 
     enum class ReadResult { Read, NotAFile, Failed, Stopped };
     // Reads a regular file into sink, the bytes it held when it was opened, without ever holding them all.
@@ -88,7 +93,6 @@ public:
     bool FolderExists(const QString& path) override;
     bool CreateFolder(const QString& path, QString& error) override;
     bool FileExists(const QString& path) override;
-    bool CreateTextFile(const QString& path, QString& error) override;
     ReadResult readFile(const QString& path, ChunkSink& sink, QString& error) override;
     std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& error) override;
     void removeAbandonedFiles(const QString& folder) override;

@@ -44,17 +44,41 @@ bool writeAll(int fd, QByteArrayView bytes)
     return true;
 }
 
+using Naming = LocalFileSystem::Naming;
+
+// The ways of writing and naming files that the folder's file system takes, learnt from its refusals: a way
+// it refuses is given up for as long as the folder is held.
+class NamingWays {
+public:
+    explicit NamingWays(Naming best)
+        : way_(best)
+    {
+        // Without /proc an unnamed file can be named only by a privileged process.
+        if (way_ == Naming::UnnamedFile && access("/proc/self/fd", F_OK) != 0)
+            way_ = Naming::TemporaryName;
+    }
+
+    bool unnamedFiles() const { return way_ == Naming::UnnamedFile; }
+    void noUnnamedFiles() { way_ = Naming::TemporaryName; }
+    bool renamingThatRefusesToReplace() const { return way_ != Naming::TemporaryNameLinked; }
+    void noRenamingThatRefusesToReplace() { way_ = Naming::TemporaryNameLinked; }
+    // Only a privileged process may link a descriptor directly; others link it through /proc.
+    bool linkThroughProc() const { return linkThroughProc_; }
+    void onlyLinkThroughProc() { linkThroughProc_ = true; }
+
+private:
+    Naming way_;
+    bool linkThroughProc_ = false;
+};
+
 class LinuxFolder final : public OpenFolder {
 public:
-    LinuxFolder(int fd, QByteArray path, const struct stat& identity, LocalFileSystem::Naming best)
+    LinuxFolder(int fd, QByteArray path, const struct stat& identity, Naming best)
         : fd_(fd)
         , path_(std::move(path))
         , identity_(identity)
-        , way_(best)
+        , ways_(best)
     {
-        // Without /proc an unnamed file can be named only by a privileged process.
-        if (way_ == LocalFileSystem::Naming::UnnamedFile && access("/proc/self/fd", F_OK) != 0)
-            way_ = LocalFileSystem::Naming::TemporaryName;
     }
     ~LinuxFolder() override
     {
@@ -68,6 +92,41 @@ public:
         struct stat now { };
         return stat(path_.constData(), &now) == 0 && now.st_dev == identity_.st_dev && now.st_ino == identity_.st_ino;
     }
+
+    // The disk takes the pages while the run writes more, so that the flush at the end waits only for the last
+    // moment's pages: a run of 100,000 pages flushed only at its end waited about a second more.
+    void startFlushing() override
+    {
+        if (flusher_.joinable())
+            return;
+        {
+            const std::lock_guard lock(flusherMutex_);
+            stopRequested_ = false;
+        }
+        flusher_ = std::thread([this] {
+            std::unique_lock lock(flusherMutex_);
+            while (!flusherStop_.wait_for(lock, flushEvery, [this] { return stopRequested_; })) {
+                lock.unlock();
+                if (syncfs(fd_) != 0) {
+                    int none = 0;
+                    flushError_.compare_exchange_strong(none, errno);
+                }
+                lock.lock();
+            }
+        });
+    }
+    void stopFlushing() override
+    {
+        if (!flusher_.joinable())
+            return;
+        {
+            const std::lock_guard lock(flusherMutex_);
+            stopRequested_ = true;
+        }
+        flusherStop_.notify_one();
+        flusher_.join();
+    }
+
     bool flush(QString& error) override
     {
         stopFlushing();
@@ -81,46 +140,14 @@ public:
     }
 
 private:
-    friend class UnnamedFile;
-    friend class TemporaryFile;
-
     std::unique_ptr<PendingFile> writeUnderTemporaryName(QByteArrayView bytes, QString& error);
-
-    // The disk takes the pages while the run writes more, so that the flush at the end waits only for the last
-    // moment's pages: a run of 100,000 pages flushed only at its end waited about a second more.
-    void startFlushing()
-    {
-        flusher_ = std::thread([this] {
-            std::unique_lock lock(flusherMutex_);
-            while (!flusherStop_.wait_for(lock, flushEvery, [this] { return stopRequested_; })) {
-                lock.unlock();
-                if (syncfs(fd_) != 0) {
-                    int none = 0;
-                    flushError_.compare_exchange_strong(none, errno);
-                }
-                lock.lock();
-            }
-        });
-    }
-    void stopFlushing()
-    {
-        if (!flusher_.joinable())
-            return;
-        {
-            const std::lock_guard lock(flusherMutex_);
-            stopRequested_ = true;
-        }
-        flusherStop_.notify_one();
-        flusher_.join();
-    }
 
     static constexpr std::chrono::milliseconds flushEvery { 100 };
 
     int fd_;
     QByteArray path_;
     struct stat identity_;
-    LocalFileSystem::Naming way_;
-    bool linkThroughProc_ = false; // only a privileged process may link a descriptor directly
+    NamingWays ways_;
     int temporaryNames_ = 0;
     std::thread flusher_;
     std::mutex flusherMutex_;
@@ -133,8 +160,9 @@ private:
 // program is killed.
 class UnnamedFile final : public PendingFile {
 public:
-    UnnamedFile(LinuxFolder& folder, int fd)
+    UnnamedFile(int folder, NamingWays& ways, int fd)
         : folder_(folder)
+        , ways_(ways)
         , fd_(fd)
     {
     }
@@ -143,21 +171,22 @@ public:
     NewFileResult name(const QString& fileName, QString& error) override
     {
         const QByteArray target = QFile::encodeName(fileName);
-        if (!folder_.linkThroughProc_) {
-            if (linkat(fd_, "", folder_.fd_, target.constData(), AT_EMPTY_PATH) == 0)
+        if (!ways_.linkThroughProc()) {
+            if (linkat(fd_, "", folder_, target.constData(), AT_EMPTY_PATH) == 0)
                 return NewFileResult::Written;
             if (errno != ENOENT)
                 return namingFailed(errno, error);
-            folder_.linkThroughProc_ = true;
+            ways_.onlyLinkThroughProc();
         }
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
-        if (linkat(AT_FDCWD, self.constData(), folder_.fd_, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+        if (linkat(AT_FDCWD, self.constData(), folder_, target.constData(), AT_SYMLINK_FOLLOW) == 0)
             return NewFileResult::Written;
         return namingFailed(errno, error);
     }
 
 private:
-    LinuxFolder& folder_;
+    int folder_;
+    NamingWays& ways_;
     int fd_;
 };
 
@@ -165,29 +194,30 @@ private:
 // program is removed at the next start.
 class TemporaryFile final : public PendingFile {
 public:
-    TemporaryFile(LinuxFolder& folder, QByteArray temporaryName)
+    TemporaryFile(int folder, NamingWays& ways, QByteArray temporaryName)
         : folder_(folder)
+        , ways_(ways)
         , temporaryName_(std::move(temporaryName))
     {
     }
     ~TemporaryFile() override
     {
         if (!named_)
-            unlinkat(folder_.fd_, temporaryName_.constData(), 0);
+            unlinkat(folder_, temporaryName_.constData(), 0);
     }
 
     NewFileResult name(const QString& fileName, QString& error) override
     {
         const QByteArray target = QFile::encodeName(fileName);
-        const int dir = folder_.fd_;
-        if (folder_.way_ != LocalFileSystem::Naming::TemporaryNameLinked) {
+        const int dir = folder_;
+        if (ways_.renamingThatRefusesToReplace()) {
             if (renameat2(dir, temporaryName_.constData(), dir, target.constData(), RENAME_NOREPLACE) == 0) {
                 named_ = true;
                 return NewFileResult::Written;
             }
             if (errno != EINVAL && errno != ENOSYS)
                 return namingFailed(errno, error);
-            folder_.way_ = LocalFileSystem::Naming::TemporaryNameLinked; // no renaming that refuses to replace
+            ways_.noRenamingThatRefusesToReplace();
         }
         // A link refuses a taken name as well; the temporary name goes once the page has its own.
         if (linkat(dir, temporaryName_.constData(), dir, target.constData(), 0) != 0)
@@ -198,19 +228,18 @@ public:
     }
 
 private:
-    LinuxFolder& folder_;
+    int folder_;
+    NamingWays& ways_;
     QByteArray temporaryName_;
     bool named_ = false;
 };
 
 std::unique_ptr<PendingFile> LinuxFolder::write(QByteArrayView bytes, QString& error)
 {
-    if (!flusher_.joinable() && !stopRequested_)
-        startFlushing();
-    if (way_ == LocalFileSystem::Naming::UnnamedFile) {
+    if (ways_.unnamedFiles()) {
         const int fd = openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            auto file = std::make_unique<UnnamedFile>(*this, fd);
+            auto file = std::make_unique<UnnamedFile>(fd_, ways_, fd);
             if (writeAll(fd, bytes))
                 return file;
             error = systemError(errno);
@@ -220,7 +249,7 @@ std::unique_ptr<PendingFile> LinuxFolder::write(QByteArrayView bytes, QString& e
             error = systemError(errno);
             return nullptr;
         }
-        way_ = LocalFileSystem::Naming::TemporaryName; // this file system holds no file without a name
+        ways_.noUnnamedFiles(); // this file system holds no file without a name
     }
     return writeUnderTemporaryName(bytes, error);
 }
@@ -236,7 +265,7 @@ std::unique_ptr<PendingFile> LinuxFolder::writeUnderTemporaryName(QByteArrayView
             error = systemError(errno);
             return nullptr;
         }
-        auto file = std::make_unique<TemporaryFile>(*this, std::move(name));
+        auto file = std::make_unique<TemporaryFile>(fd_, ways_, std::move(name));
         // Some file systems report a failed write only when the file is closed.
         const bool written = writeAll(fd, bytes);
         const int writeError = errno;

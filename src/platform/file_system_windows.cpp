@@ -116,6 +116,11 @@ public:
     // or delete it, so that its path keeps leading to it.
     bool stillAtItsPath() override { return true; }
 
+    // Flushing a page needs the page's own handle and waits for the disk each time: the run flushes the folder
+    // once, at its end, and leaves the pages' bytes to the system's lazy writer.
+    void startFlushing() override { }
+    void stopFlushing() override { }
+
     bool flush(QString& error) override
     {
         if (FlushFileBuffers(handle_))

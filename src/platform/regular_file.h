@@ -22,6 +22,10 @@ public:
     qint64 read(char* into, qint64 max, QString& error);
 
 private:
+    // Opening failed: a socket, for one, cannot be opened at all. Anything but a file there is named for what it
+    // is; otherwise error keeps the system's reason.
+    static Opened refusedOrFailed(const QString& path, QString& error);
+
     qintptr handle_ = -1;
     qint64 size_ = 0;
 };

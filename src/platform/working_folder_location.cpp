@@ -3,11 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-WorkingFolderLocation workingFolderInHome(const QString& home)
+WorkingFolderLocation workingFolderInHome(const QString& home, const QString& applicationName)
 {
     // Without a home folder Qt would answer "/", and the pages would go into /ISP: refuse instead.
-    const QString cannotStart = QStringLiteral("\n\nKeyword Pages keeps its pages and its keyword list in the "
-                                               "folder ISP of your home folder, and cannot start without it.");
+    const QString cannotStart = QStringLiteral("\n\n%1 keeps its pages and its keyword list in the folder ISP of "
+                                               "your home folder, and cannot start without it.")
+                                    .arg(applicationName);
     if (home.isEmpty())
         return { {}, QStringLiteral("There is no home folder: HOME is not set.") + cannotStart };
     const QFileInfo info(home);
@@ -17,15 +18,6 @@ WorkingFolderLocation workingFolderInHome(const QString& home)
         return { {}, QStringLiteral("The home folder %1 %2.").arg(nativePath(home), what) + cannotStart };
     }
     return { QDir(QDir::cleanPath(QDir::fromNativeSeparators(home))).filePath(QStringLiteral("ISP")), {} };
-}
-
-WorkingFolderLocation defaultWorkingFolder()
-{
-#ifdef Q_OS_WIN
-    return { QStringLiteral("C:/ISP"), {} };
-#else
-    return workingFolderInHome(qEnvironmentVariable("HOME"));
-#endif
 }
 
 QString nativePath(const QString& folder)

@@ -9,10 +9,15 @@ struct WorkingFolderLocation {
     QString problem; // why there is no working folder (no home folder), or empty
 };
 
-WorkingFolderLocation defaultWorkingFolder();
+// applicationName: as the problem names the program.
+WorkingFolderLocation defaultWorkingFolder(const QString& applicationName);
 
-// The same for a given home folder, as the environment's HOME gives it (maybe empty). Outside Windows only.
-WorkingFolderLocation workingFolderInHome(const QString& home);
+// The folder ISP in a given home folder, as the environment's HOME gives it (maybe empty).
+WorkingFolderLocation workingFolderInHome(const QString& home, const QString& applicationName);
 
 // A path as the user's system writes it, for messages.
 QString nativePath(const QString& folder);
+
+// A folder, given as the system writes it, as a sentence names it: by its path, except the working folder of
+// Windows, which its users know as "the ISP directory of the C drive".
+QString folderInWords(const QString& nativeFolder);

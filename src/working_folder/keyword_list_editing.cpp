@@ -1,9 +1,9 @@
 #include "working_folder/keyword_list_editing.h"
 
 #include "page_generation/keyword_list.h"
+#include "page_generation/message_boxes.h"
 #include "platform/document_opener.h"
 #include "platform/file_system.h"
-#include "platform/message_boxes.h"
 #include "platform/working_folder_location.h"
 
 void editKeywordList(const QString& folder, FileSystem& fileSystem, MessageBoxes& messages, DocumentOpener& opener)

@@ -4,15 +4,15 @@
 #include "page_generation/product.h"
 #include "platform/file_system.h"
 #include "platform/path_kind.h"
-#include "platform/text_file.h"
 #include "platform/working_folder_location.h"
+#include "text/text_lines.h"
 
 namespace {
 
 QString cannotStart(const QString& what, const QString& path, const QString& reason)
 {
-    return QStringLiteral("%1 %2 could not be created: %3.\n\nKeyword Pages cannot start without it.")
-        .arg(what, nativePath(path), reason);
+    return QStringLiteral("%1 %2 could not be created: %3.\n\n%4 cannot start without it.")
+        .arg(what, nativePath(path), reason, Product::applicationTitle);
 }
 
 } // namespace

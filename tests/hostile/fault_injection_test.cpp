@@ -10,6 +10,7 @@
 #include "support/fakes.h"
 #include "support/faulty_file_system.h"
 #include "support/folder_files.h"
+#include "support/pages.h"
 #include "support/qt_printers.h"
 #include "support/reference_rules.h"
 
@@ -48,7 +49,7 @@ protected:
     {
         QStringList outcomes;
         for (qsizetype i = 0; i < result.outcomes.size(); ++i)
-            outcomes.append(result.outcomes.written(i) ? result.pageFileName(i) : u'!' + result.skipReason(i));
+            outcomes.append(result.outcomes.written(i) ? pageFileName(result, i) : u'!' + result.skipReason(i));
         return outcomes;
     }
 
@@ -58,7 +59,7 @@ protected:
         Files expected = before;
         for (qsizetype i = 0; i < result.outcomes.size(); ++i)
             if (result.outcomes.written(i))
-                expected.insert(result.pageFileName(i), pageBytes(result.list.keywords.line(i)));
+                expected.insert(pageFileName(result, i), pageBytes(result.list.keywords.line(i)));
         EXPECT_EQ(filesIn(folder), expected);
     }
 

@@ -15,6 +15,7 @@
 #include "platform/random_source.h"
 #include "support/faulty_file_system.h"
 #include "support/folder_files.h"
+#include "support/pages.h"
 #include "support/reference_rules.h"
 
 #include <QDir>
@@ -221,7 +222,7 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
             return describe(keyword) + QStringLiteral(" was written though no system takes its name");
         if (const int suffix = result.outcomes.suffix(i); suffix < -1 || suffix > 10000)
             return describe(keyword) + QStringLiteral(" got the number %1").arg(suffix);
-        const QString name = result.pageFileName(i);
+        const QString name = pageFileName(result, i);
         if (insideBefore.contains(name))
             return describe(keyword) + QStringLiteral(" was reported written to %1, which was there before").arg(name);
         if (newPages.contains(name))

@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "support/fakes.h"
 #include "support/folder_files.h"
+#include "support/pages.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
@@ -102,7 +103,7 @@ TEST(LocalDiskFaults, ALinkToNothingTakesItsNameAndIsNeverFollowed)
     writeFile(folder + "/list.txt", "link\r\n");
     ScriptedRandom random { { 0.5f } };
     const RunResult result = runGeneration(RunInputs {}, folder, fileSystem, random);
-    EXPECT_EQ(result.pageFileName(0), "link5000.html");
+    EXPECT_EQ(pageFileName(result, 0), "link5000.html");
     EXPECT_TRUE(result.outcomes.written(0)) << result.skipReason(0).toStdString();
     EXPECT_FALSE(QFileInfo::exists(root.filePath("target.html")));
 }

@@ -7,9 +7,9 @@
 //   program_fault_driver FOLDER [--no-run]
 
 #include "main_window/form1.h"
+#include "page_generation/message_boxes.h"
 #include "platform/document_opener.h"
 #include "platform/file_system.h"
-#include "platform/message_boxes.h"
 #include "platform/random_source.h"
 #include "platform/termination_requests.h"
 

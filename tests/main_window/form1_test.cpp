@@ -7,6 +7,7 @@
 #include "platform/working_folder_location.h"
 #include "support/fakes.h"
 #include "support/folder_files.h"
+#include "support/pages.h"
 #include "support/qt_printers.h"
 #include "support/wine.h"
 

@@ -6,6 +6,7 @@
 #include "support/fakes.h"
 #include "support/faulty_file_system.h"
 #include "support/folder_files.h"
+#include "support/pages.h"
 #include "support/qt_printers.h"
 #include "support/wine.h"
 
@@ -163,9 +164,9 @@ TEST_F(GenerationRun, ATakenNameGetsANumberAndNoFileIsReplaced)
     const Files expected { { "list.txt", "a\r\nb\r\nb\r\n" }, { "a.html", "old a" }, { "a1234.html", "old a1234" },
         { "a5000.html", pageBytes("a") }, { "b.html", pageBytes("b") }, { "b5000.html", pageBytes("b") } };
     EXPECT_EQ(filesIn(folder), expected);
-    EXPECT_EQ(result.pageFileName(0), "a5000.html");
-    EXPECT_EQ(result.pageFileName(1), "b.html");
-    EXPECT_EQ(result.pageFileName(2), "b5000.html");
+    EXPECT_EQ(pageFileName(result, 0), "a5000.html");
+    EXPECT_EQ(pageFileName(result, 1), "b.html");
+    EXPECT_EQ(pageFileName(result, 2), "b5000.html");
     EXPECT_EQ(result.lastStem, "b5000");
     EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, "b"));
     EXPECT_EQ(random.drawsTaken, 3);
@@ -196,7 +197,7 @@ TEST_F(GenerationRun, AKeywordWhoseNumbersAreAllTakenIsNotTriedAgain)
     writeList("k\r\nk\r\nk\r\nm\r\n");
     const RunResult result = runGeneration(inputs, folder, faulty, random);
 
-    EXPECT_EQ(result.pageFileName(0), "k9999.html");
+    EXPECT_EQ(pageFileName(result, 0), "k9999.html");
     EXPECT_EQ(result.skipReason(1), "every name from k0.html to k10000.html is taken");
     EXPECT_EQ(result.skipReason(2), "every name from k0.html to k10000.html is taken");
     EXPECT_EQ(filesIn(folder).keys(), QStringList({ "k9999.html", "list.txt", "m.html" }));
@@ -212,7 +213,7 @@ TEST_F(GenerationRun, ANumberThatMakesADeviceNameCountsAsTaken)
     random = ScriptedRandom { { 0.0001f, 0.001f } };
     writeList("COM");
     const RunResult result = run();
-    EXPECT_EQ(result.pageFileName(0), "COM10.html");
+    EXPECT_EQ(pageFileName(result, 0), "COM10.html");
     EXPECT_FALSE(filesIn(folder).contains("COM1.html"));
 }
 
@@ -367,9 +368,12 @@ TEST_F(GenerationRun, AMissingOrUnreadableListGivesOnlyTheReloadMessage)
     const QString reloadText = "Make sure a file called list.txt exists in /f; also ensure that there is at "
                                "least one keyword listed in this file.";
     EXPECT_EQ(closingMessage(missing, "/f"), (Message { MessageIcon::Critical, reloadText }));
+#ifdef Q_OS_WIN
+    // Windows users know its working folder by other words.
     EXPECT_EQ(closingMessage(missing, "C:\\ISP").text,
         "Make sure a file called list.txt exists in the ISP directory of the C drive; also ensure that there "
         "is at least one keyword listed in this file.");
+#endif
 
     QDir(folder).mkdir("list.txt");
     EXPECT_FALSE(run().list.readable());
@@ -570,12 +574,14 @@ TEST(RunOutcomes, KeepEveryReasonAndNumberHoweverManyDifferentOnesThereAre)
     const auto reasonOf = [](int i) { return QStringLiteral("could not be written: fault %1").arg(i / 2); };
     for (int i = 0; i < 1200; ++i) {
         KeywordOutcome outcome;
-        if (i % 4 == 0)
+        if (i % 4 == 0) {
             outcome.suffix = i;
-        else if (i % 4 == 3)
-            outcome.everyNameTaken = true;
-        else
-            outcome.skipReason = reasonOf(i);
+        } else if (i % 4 == 3) {
+            outcome.skipped = SkipReason::EveryNameTaken;
+        } else {
+            outcome.skipped = SkipReason::NotWritten;
+            outcome.systemError = QStringLiteral("fault %1").arg(i / 2);
+        }
         outcomes.add(outcome);
     }
     ASSERT_EQ(outcomes.size(), 1200);
@@ -586,6 +592,43 @@ TEST(RunOutcomes, KeepEveryReasonAndNumberHoweverManyDifferentOnesThereAre)
             : i % 4 == 3                    ? QStringLiteral("every name from k0.html to k10000.html is taken")
                                             : reasonOf(i);
         EXPECT_EQ(outcomes.skipReason(i, "k"), expected) << i;
+    }
+}
+
+// Every reason a keyword can be skipped for comes back as it went in, each in the one byte the keyword takes.
+TEST(RunOutcomes, TellEveryReasonAsItWasGiven)
+{
+    using Kind = StemProblem::Kind;
+    std::vector<std::pair<KeywordOutcome, QString>> cases;
+    const auto skipped = [](SkipReason reason, StemProblem problem = {}, QString error = {}) {
+        KeywordOutcome outcome;
+        outcome.skipped = reason;
+        outcome.stemProblem = problem;
+        outcome.systemError = std::move(error);
+        return outcome;
+    };
+    for (const Kind kind : { Kind::TooLong, Kind::PathSeparator, Kind::ControlCharacter, Kind::ReservedDeviceName })
+        cases.push_back({ skipped(SkipReason::StemRefused, { kind }), StemProblem { kind }.text() });
+    for (const QChar c : StemProblem::refusedCharacters)
+        cases.push_back({ skipped(SkipReason::StemRefused, { Kind::RefusedCharacter, c }),
+            QStringLiteral("holds the character %1, which file names cannot hold").arg(c) });
+    cases.push_back({ skipped(SkipReason::FolderNotOpened, {}, "Permission denied"),
+        "could not be written: the working folder cannot be opened: Permission denied" });
+    cases.push_back({ skipped(SkipReason::FolderMoved),
+        "not written: the working folder was moved, deleted or replaced during the run" });
+    cases.push_back({ skipped(SkipReason::NotWritten, {}, "No space left on device"),
+        "could not be written: No space left on device" });
+    cases.push_back({ skipped(SkipReason::EveryNameTaken), "every name from k0.html to k10000.html is taken" });
+    cases.push_back({ skipped(SkipReason::TakenAndTooLongForANumber),
+        "its name is taken, and too long for a file name once a number is added" });
+
+    RunOutcomes outcomes;
+    for (const auto& [outcome, reason] : cases)
+        outcomes.add(outcome);
+    for (qsizetype i = 0; i < qsizetype(cases.size()); ++i) {
+        EXPECT_FALSE(outcomes.written(i)) << i;
+        EXPECT_EQ(outcomes.skipReason(i, "k"), cases[size_t(i)].second) << i;
+        EXPECT_EQ(outcomes.namesKeyword(i), cases[size_t(i)].first.skipped == SkipReason::EveryNameTaken) << i;
     }
 }
 

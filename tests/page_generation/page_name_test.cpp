@@ -20,7 +20,7 @@ class PageStem : public testing::TestWithParam<StemCase> { };
 TEST_P(PageStem, IsRefusedOnlyWhenItWouldLeaveTheFolderOrWindowsRefusesIt)
 {
     const QString stem = QString::fromUtf16(GetParam().stem);
-    EXPECT_EQ(pageStemProblem(stem).isEmpty(), GetParam().valid) << stem.toStdString();
+    EXPECT_EQ(pageStemProblem(stem).isNone(), GetParam().valid) << stem.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PageStem,
@@ -51,12 +51,12 @@ TEST(PageStem, ANameHoldsAtMost255UnitsAndBytes)
     EXPECT_FALSE(fitsInAFileName(QString(126, QChar(0xE9))));
     EXPECT_TRUE(fitsInAFileName(QString(83, QChar(0x65E5)))); // 249 bytes
     EXPECT_FALSE(fitsInAFileName(QString(84, QChar(0x65E5))));
-    EXPECT_EQ(pageStemProblem(QString(200000000, u'a')), "is too long for a file name");
+    EXPECT_EQ(pageStemProblem(QString(200000000, u'a')).text(), "is too long for a file name");
 }
 
 TEST(PageStem, NulInsideTheStemIsSeen)
 {
-    EXPECT_FALSE(pageStemProblem(QStringView(u"a\0b", 3)).isEmpty());
+    EXPECT_FALSE(pageStemProblem(QStringView(u"a\0b", 3)).isNone());
 }
 
 } // namespace

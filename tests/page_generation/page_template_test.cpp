@@ -1,4 +1,5 @@
 #include "page_generation/page_template.h"
+#include "support/pages.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>

@@ -11,9 +11,9 @@ namespace {
 TEST(WorkingFolderLocation, IsTheFolderIspOfTheHomeFolder)
 {
     QTemporaryDir home;
-    EXPECT_EQ(workingFolderInHome(home.path()).folder, home.path() + "/ISP");
-    EXPECT_EQ(workingFolderInHome(home.path() + "/").folder, home.path() + "/ISP");
-    EXPECT_TRUE(workingFolderInHome(home.path()).problem.isEmpty());
+    EXPECT_EQ(workingFolderInHome(home.path(), "Keyword Pages").folder, home.path() + "/ISP");
+    EXPECT_EQ(workingFolderInHome(home.path() + "/", "Keyword Pages").folder, home.path() + "/ISP");
+    EXPECT_TRUE(workingFolderInHome(home.path(), "Keyword Pages").problem.isEmpty());
 }
 
 TEST(WorkingFolderLocation, NoHomeFolderIsAReasonNotToStart)
@@ -29,11 +29,24 @@ TEST(WorkingFolderLocation, NoHomeFolderIsAReasonNotToStart)
         { root.filePath("file"), "The home folder " + nativePath(root.filePath("file")) + " is not a folder." },
     };
     for (const auto& c : cases) {
-        const WorkingFolderLocation location = workingFolderInHome(c.home);
+        const WorkingFolderLocation location = workingFolderInHome(c.home, "Keyword Pages");
         EXPECT_TRUE(location.folder.isEmpty()) << c.home.toStdString();
         EXPECT_TRUE(location.problem.startsWith(c.problem + "\n\n")) << location.problem.toStdString();
         EXPECT_TRUE(location.problem.endsWith("cannot start without it.")) << location.problem.toStdString();
     }
+}
+
+// Only the message that asks for the list names a folder in words; a folder's path stays a path.
+TEST(WorkingFolderLocation, WindowsUsersKnowTheirWorkingFolderByName)
+{
+    const QString folder = defaultWorkingFolder("Keyword Pages").folder;
+#ifdef Q_OS_WIN
+    EXPECT_EQ(folder, "C:/ISP");
+    EXPECT_EQ(folderInWords(nativePath(folder)), "the ISP directory of the C drive");
+#else
+    EXPECT_EQ(folderInWords(nativePath(folder)), nativePath(folder));
+#endif
+    EXPECT_EQ(folderInWords(nativePath("/srv/pages/ISP")), nativePath("/srv/pages/ISP"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "page_generation/message_boxes.h"
 #include "platform/document_opener.h"
-#include "platform/message_boxes.h"
 #include "platform/random_source.h"
 
 #include <QStringList>

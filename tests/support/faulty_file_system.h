@@ -113,6 +113,8 @@ private:
             return std::make_unique<File>(faults_, path_, std::move(file));
         }
         bool stillAtItsPath() override { return real_->stillAtItsPath(); }
+        void startFlushing() override { real_->startFlushing(); }
+        void stopFlushing() override { real_->stopFlushing(); }
         bool flush(QString& error) override
         {
             ++faults_.flushes;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/message_boxes.h"
+#include "page_generation/message_boxes.h"
 
 #include <ostream>
 

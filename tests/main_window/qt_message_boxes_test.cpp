@@ -1,9 +1,10 @@
 // Message boxes on a screen of 1024 × 768, the smallest the program is made for: run with the offscreen
 // platform's screen set by support/screen-1024x768.json, or one narrower.
 
+#include "main_window/qt_message_boxes.h"
 #include "page_generation/closing_message.h"
 #include "page_generation/generation_run.h"
-#include "platform/qt_message_boxes.h"
+#include "page_generation/product.h"
 #include "platform/working_folder_location.h"
 #include "support/fakes.h"
 #include "support/faulty_file_system.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+const QtMessageBoxes boxes(Product::applicationTitle.toString());
 
 QAbstractButton* detailsButton(QMessageBox& box)
 {
@@ -59,7 +62,7 @@ TEST(MessageBox, TheLargestClosingMessageFitsTheScreenWithItsDetailsOpenOrNot)
     ScriptedRandom random { { 0.5f } };
     const Message message = closingMessage(runGeneration({}, folder, fileSystem, random), nativePath(folder));
 
-    const std::unique_ptr<QMessageBox> box = QtMessageBoxes::box(message, nullptr);
+    const std::unique_ptr<QMessageBox> box = boxes.box(message, nullptr);
     box->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
     EXPECT_EQ(box->text(), message.text);
@@ -73,12 +76,18 @@ TEST(MessageBox, TheLargestClosingMessageFitsTheScreenWithItsDetailsOpenOrNot)
 
 TEST(MessageBox, OffersDetailsOnlyWhenThereAreAny)
 {
-    const std::unique_ptr<QMessageBox> plain = QtMessageBoxes::box({ MessageIcon::Information, "done" }, nullptr);
+    const std::unique_ptr<QMessageBox> plain = boxes.box({ MessageIcon::Information, "done" }, nullptr);
     EXPECT_EQ(detailsButton(*plain), nullptr);
-    const std::unique_ptr<QMessageBox> detailed = QtMessageBoxes::box(
-        { MessageIcon::Exclamation, "1 keyword skipped", "\"a/b\": holds a path separator" }, nullptr);
+    const std::unique_ptr<QMessageBox> detailed
+        = boxes.box({ MessageIcon::Exclamation, "1 keyword skipped", "\"a/b\": holds a path separator" }, nullptr);
     EXPECT_NE(detailsButton(*detailed), nullptr);
     EXPECT_EQ(detailed->detailedText(), "\"a/b\": holds a path separator");
+}
+
+TEST(MessageBox, CarriesTheTitleItIsGiven)
+{
+    EXPECT_EQ(boxes.box({ MessageIcon::Information, "done" }, nullptr)->windowTitle(), "Keyword Pages");
+    EXPECT_EQ(QtMessageBoxes("Other").box({ MessageIcon::Critical, "failed" }, nullptr)->windowTitle(), "Other");
 }
 
 } // namespace

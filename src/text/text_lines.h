@@ -8,22 +8,13 @@
 #include <memory>
 #include <optional>
 
-// Text files are written as 8-bit text in the system's encoding (UTF-8 on Linux, the ANSI code page on
-// Windows), CR LF line breaks, no byte-order mark.
-//
 // The keyword list is read as the user's editor saved it: UTF-8 with or without a byte-order mark, UTF-16
 // with its mark, or else the 8-bit code page of older editors (the ANSI code page on Windows, Latin-1
-// elsewhere).
-
-enum class TextEncoding { Utf8, Utf16LittleEndian, Utf16BigEndian, EightBit };
-
-// The encoding of a whole file and the length of its byte-order mark. A mark decides; without one, bytes that
-// are valid UTF-8 are UTF-8 and anything else is the 8-bit code page.
-struct DetectedEncoding {
-    TextEncoding encoding;
-    qsizetype markLength;
-};
-DetectedEncoding detectEncoding(QByteArrayView bytes);
+// elsewhere). A mark decides; without one, bytes that are valid UTF-8 are UTF-8 and anything else is the 8-bit
+// code page.
+//
+// It is written as 8-bit text in the system's encoding (UTF-8 on Linux, the ANSI code page on Windows), CR LF
+// line breaks, no byte-order mark.
 
 // The lines of a text file, held about as compactly as the file itself: every line's code units (bytes, or
 // UTF-16 units for a UTF-16 file) one after another, each followed by a line feed, and a line decoded only
@@ -66,8 +57,8 @@ private:
 };
 
 // Splits a file into lines as its bytes arrive, in pieces of any size, so that neither the file's bytes nor
-// its text need be held whole. The encoding is the file's as detectEncoding tells it; whether bytes without
-// a mark are UTF-8 is known only at their end, and is settled by finish().
+// its text need be held whole. Whether bytes without a mark are UTF-8 is known only at their end, and is
+// settled by finish().
 class TextLinesReader {
 public:
     // expectedSize: the file's size, so that room for its lines is taken once.
@@ -98,12 +89,6 @@ private:
     qsizetype lineStart_ = 0;
 };
 
-// The lines of a whole file at once.
-QStringList decodeTextLines(QByteArrayView bytes);
-
-// The text in the system's 8-bit encoding, for a page: a character that the encoding cannot hold becomes an
-// HTML character reference (&#26085;), so that the page still shows it. Text the encoding holds is unchanged.
-QByteArray toPageEncoding(const QString& text);
-
-// The text in the system's encoding followed by CR LF.
+// The text in the system's 8-bit encoding followed by CR LF. Text the encoding cannot hold is written as
+// UTF-8, which reads back the same.
 QByteArray encodeTextLine(const QString& text);

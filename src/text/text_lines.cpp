@@ -1,4 +1,6 @@
-#include "platform/text_file.h"
+#include "text/text_lines.h"
+
+#include "platform/eight_bit_text.h"
 
 #include <QtEndian>
 
@@ -7,45 +9,12 @@
 #include <optional>
 #include <vector>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace {
+
+enum class TextEncoding { Utf8, Utf16LittleEndian, Utf16BigEndian, EightBit };
 
 // A byte-order mark at the start of a later line is dropped, as the file's own is.
 constexpr char16_t byteOrderMark = 0xFEFF;
-
-#ifdef Q_OS_WIN
-// The ANSI code page, called directly: Qt's own decoder drops a NUL that ends its input.
-QString fromEightBit(QByteArrayView bytes)
-{
-    QString text;
-    // In pieces that an int can count; a piece never ends inside a double-byte character.
-    constexpr qsizetype pieceSize = 1 << 28;
-    while (!bytes.isEmpty()) {
-        qsizetype size = std::min(bytes.size(), pieceSize);
-        if (size < bytes.size()) {
-            qsizetype lead = 0; // the lead bytes just before the cut, each of which may start a character
-            while (lead < size && IsDBCSLeadByte(BYTE(bytes[size - 1 - lead])))
-                ++lead;
-            size -= lead % 2;
-        }
-        const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(size), nullptr, 0);
-        const qsizetype start = text.size();
-        text.resize(start + length);
-        MultiByteToWideChar(
-            CP_ACP, 0, bytes.data(), int(size), reinterpret_cast<wchar_t*>(text.data() + start), length);
-        bytes = bytes.sliced(size);
-    }
-    return text;
-}
-#else
-QString fromEightBit(QByteArrayView bytes)
-{
-    return QString::fromLatin1(bytes);
-}
-#endif
 
 QString fromUtf16Line(QStringView line)
 {
@@ -78,14 +47,20 @@ void appendBreak(QString& text)
     text.append(u'\n');
 }
 
-std::optional<DetectedEncoding> markOf(QByteArrayView bytes)
+// The encoding that a byte-order mark names, and the mark's length.
+struct MarkedEncoding {
+    TextEncoding encoding;
+    qsizetype length;
+};
+
+std::optional<MarkedEncoding> markOf(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return DetectedEncoding { TextEncoding::Utf8, 3 };
+        return MarkedEncoding { TextEncoding::Utf8, 3 };
     if (bytes.startsWith("\xFF\xFE"))
-        return DetectedEncoding { TextEncoding::Utf16LittleEndian, 2 };
+        return MarkedEncoding { TextEncoding::Utf16LittleEndian, 2 };
     if (bytes.startsWith("\xFE\xFF"))
-        return DetectedEncoding { TextEncoding::Utf16BigEndian, 2 };
+        return MarkedEncoding { TextEncoding::Utf16BigEndian, 2 };
     return std::nullopt;
 }
 
@@ -99,45 +74,7 @@ bool isUtf16(TextEncoding encoding)
 constexpr qsizetype linesPerMark = 64;
 constexpr qsizetype unitsPerMark = 1 << 16;
 
-QByteArray toSystemEncoding(const QString& text)
-{
-#ifdef Q_OS_WIN
-    return text.toLocal8Bit();
-#else
-    return text.toUtf8();
-#endif
-}
-
-#ifdef Q_OS_WIN
-// The text in the ANSI code page, or nothing when a character has no place in it. No best fit: "ā" must not
-// quietly become "a". The bytes must also read back as the text: a converter may drop a character, such as a
-// stray byte-order mark, without calling it lost.
-std::optional<QByteArray> toAnsiExactly(QStringView text)
-{
-    if (text.isEmpty())
-        return QByteArray();
-    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
-    const int length = int(text.size());
-    BOOL lossy = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0, nullptr, &lossy);
-    if (size <= 0 || lossy)
-        return std::nullopt;
-    QByteArray bytes(size, Qt::Uninitialized);
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, bytes.data(), size, nullptr, nullptr);
-    if (fromEightBit(bytes) != text)
-        return std::nullopt;
-    return bytes;
-}
-#endif
-
 } // namespace
-
-DetectedEncoding detectEncoding(QByteArrayView bytes)
-{
-    if (const std::optional<DetectedEncoding> mark = markOf(bytes))
-        return *mark;
-    return { bytes.isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::EightBit, 0 };
-}
 
 struct TextLines::Storage {
     struct Mark {
@@ -196,7 +133,7 @@ QString TextLines::text(Span line) const
         // which counts on lists of a million lines.
         return QString::fromUtf8(s.bytes.constData() + line.begin, line.size());
     case TextEncoding::EightBit:
-        return fromEightBit(QByteArrayView(s.bytes.constData() + line.begin, line.size()));
+        return eightBitToText(QByteArrayView(s.bytes.constData() + line.begin, line.size()));
     case TextEncoding::Utf16LittleEndian:
     case TextEncoding::Utf16BigEndian:
         break;
@@ -257,14 +194,14 @@ void TextLinesReader::add(QByteArrayView bytes)
 void TextLinesReader::start(QByteArrayView head)
 {
     started_ = true;
-    const std::optional<DetectedEncoding> mark = markOf(head);
+    const std::optional<MarkedEncoding> mark = markOf(head);
     sniffUtf8_ = !mark;
     storage_->encoding = mark ? mark->encoding : TextEncoding::Utf8;
     if (isUtf16(storage_->encoding))
         storage_->units.reserve(qsizetype(expectedSize_ / 2));
     else
         storage_->bytes.reserve(qsizetype(expectedSize_));
-    addUnits(head.sliced(mark ? mark->markLength : 0));
+    addUnits(head.sliced(mark ? mark->length : 0));
 }
 
 void TextLinesReader::addUnits(QByteArrayView bytes)
@@ -376,39 +313,7 @@ TextLines TextLinesReader::finish()
     return lines;
 }
 
-QStringList decodeTextLines(QByteArrayView bytes)
-{
-    TextLinesReader reader(bytes.size());
-    reader.add(bytes);
-    return reader.finish().toStringList();
-}
-
-QByteArray toPageEncoding(const QString& text)
-{
-#ifdef Q_OS_WIN
-    if (GetACP() == CP_UTF8) // a Windows set to use UTF-8 for its 8-bit text holds every character
-        return text.toUtf8();
-    if (std::optional<QByteArray> exact = toAnsiExactly(text))
-        return *exact;
-    // Character by character: what the code page holds as it is, the rest as references.
-    QByteArray bytes;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length
-            = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
-        const QStringView character = QStringView(text).sliced(i, length);
-        if (std::optional<QByteArray> exact = toAnsiExactly(character))
-            bytes += *exact;
-        else
-            bytes += "&#" + QByteArray::number(character.toUcs4().value(0, 0xFFFD)) + ';';
-        i += length;
-    }
-    return bytes;
-#else
-    return text.toUtf8(); // UTF-8 holds every character
-#endif
-}
-
 QByteArray encodeTextLine(const QString& text)
 {
-    return toSystemEncoding(text) + "\r\n";
+    return textToSystemEightBit(text).value_or(text.toUtf8()) + "\r\n";
 }

@@ -1,24 +1,7 @@
 #include "platform/desktop_document_opener.h"
 
-#ifdef Q_OS_WIN
-#include <QDesktopServices>
-#include <QUrl>
-#else
 #include <QElapsedTimer>
 #include <QProcess>
-
-#endif
-
-#ifdef Q_OS_WIN
-
-void DesktopDocumentOpener::open(const QString& path, Failed failed)
-{
-    // A file URL: the path is a document to open, never a command line. The shell answers at once.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        failed(QStringLiteral("Windows has no application for it"));
-}
-
-#else
 
 namespace {
 
@@ -70,5 +53,3 @@ void DesktopDocumentOpener::open(const QString& path, Failed failed)
     // Still running when the program ends, it is left alone: it may be holding the editor.
     process->start();
 }
-
-#endif

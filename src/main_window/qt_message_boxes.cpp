@@ -1,6 +1,4 @@
-#include "platform/qt_message_boxes.h"
-
-#include "page_generation/product.h"
+#include "main_window/qt_message_boxes.h"
 
 #include <QMessageBox>
 
@@ -21,10 +19,9 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
 
 } // namespace
 
-std::unique_ptr<QMessageBox> QtMessageBoxes::box(const Message& message, QWidget* parent)
+std::unique_ptr<QMessageBox> QtMessageBoxes::box(const Message& message, QWidget* parent) const
 {
-    auto box = std::make_unique<QMessageBox>(
-        boxIcon(message.icon), Product::applicationTitle.toString(), message.text, QMessageBox::Ok, parent);
+    auto box = std::make_unique<QMessageBox>(boxIcon(message.icon), title_, message.text, QMessageBox::Ok, parent);
     box->setDetailedText(message.details);
     // Its text can be selected and copied too, as a native box's can on Windows: it may name keywords or a path.
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -1,6 +1,7 @@
-#include "platform/text_file.h"
 #include "support/code_page.h"
+#include "support/decode_text_lines.h"
 #include "support/qt_printers.h"
+#include "text/text_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -115,9 +116,9 @@ TEST(KeywordListEncodings, BytesThatAreNotUtf8AreTheEightBitCodePage)
     // "café" as older editors save it, and a UTF-8 "é" in the same file, which makes the file not UTF-8.
     EXPECT_EQ(decodeTextLines("caf\xE9\r\nna\xEFve\r\n"),
         QStringList({ QStringLiteral("caf\u00e9"), QStringLiteral("na\u00efve") }));
-    EXPECT_EQ(detectEncoding("caf\xC3\xA9 caf\xE9").encoding, TextEncoding::EightBit);
-    EXPECT_EQ(detectEncoding("caf\xC3\xA9").encoding, TextEncoding::Utf8);
-    EXPECT_EQ(detectEncoding("plain ASCII").encoding, TextEncoding::Utf8);
+    EXPECT_EQ(decodeTextLines("caf\xC3\xA9 caf\xE9"), QStringList { QStringLiteral("caf\u00c3\u00a9 caf\u00e9") });
+    EXPECT_EQ(decodeTextLines("caf\xC3\xA9"), QStringList { QStringLiteral("caf\u00e9") });
+    EXPECT_EQ(decodeTextLines("plain ASCII"), QStringList { "plain ASCII" });
 }
 
 // Whether bytes without a mark are UTF-8 is known only at their end: one byte that is not, however late,
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LineStart,
         StartCase { "EightBit", "caf\xE9s", 4, QStringLiteral("caf\u00e9"), true }),
     [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
-TEST(TextFile, LineIsWrittenInTheSystemEncodingWithCrLfAndNoBom)
+TEST(TextLines, LineIsWrittenInTheSystemEncodingWithCrLfAndNoBom)
 {
     EXPECT_EQ(encodeTextLine(QStringLiteral("http://www.kwpages.test")), QByteArray("http://www.kwpages.test\r\n"));
 #ifdef Q_OS_WIN
@@ -204,17 +205,11 @@ TEST(TextFile, LineIsWrittenInTheSystemEncodingWithCrLfAndNoBom)
 #endif
 }
 
-TEST(TextFile, PagesHoldEveryCharacterTheirEncodingCannot)
+// Where the 8-bit code page cannot hold the line, it is written as UTF-8, which the list reader takes back.
+TEST(TextLines, ALineIsReadBackAsItWasWritten)
 {
-    const QString text = QStringLiteral("caf\u00e9 \u65e5\u672c \U0001F600 \u0101 <b>&amp;");
-#ifdef Q_OS_WIN
-    SKIP_UNLESS_WESTERN_CODE_PAGE();
-    // No best fit: "ā" stays a reference rather than becoming "a".
-    EXPECT_EQ(toPageEncoding(text), QByteArray("caf\xE9 &#26085;&#26412; &#128512; &#257; <b>&amp;"));
-#else
-    EXPECT_EQ(toPageEncoding(text), text.toUtf8());
-#endif
-    EXPECT_EQ(toPageEncoding(QStringLiteral("plain\r\n")), QByteArray("plain\r\n"));
+    const QString line = QStringLiteral("caf\u00e9 \u65e5\u672c \U0001F600");
+    EXPECT_EQ(decodeTextLines(encodeTextLine(line)), QStringList { line });
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "page_generation/message_boxes.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QMessageBox;
+
+// Real message boxes: modal to the window once it is shown, one OK button, the title they are given.
+class QtMessageBoxes : public MessageBoxes {
+public:
+    explicit QtMessageBoxes(QString title)
+        : title_(std::move(title))
+    {
+    }
+
+    void setWindow(QWidget* window) { window_ = window; }
+    void show(const Message& message) override;
+
+    // The box that show() puts up for a message.
+    std::unique_ptr<QMessageBox> box(const Message& message, QWidget* parent) const;
+
+private:
+    QString title_;
+    QPointer<QWidget> window_;
+};

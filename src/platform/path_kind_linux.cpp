@@ -1,0 +1,29 @@
+#include "platform/path_kind_linux.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+PathKind pathKindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return PathKind::File;
+    if (S_ISDIR(mode))
+        return PathKind::Folder;
+    if (S_ISFIFO(mode))
+        return PathKind::Pipe;
+    if (S_ISSOCK(mode))
+        return PathKind::Socket;
+    return PathKind::Device;
+}
+
+PathKind pathKind(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info { };
+    if (::stat(name.constData(), &info) != 0) {
+        struct stat link { };
+        return ::lstat(name.constData(), &link) == 0 ? PathKind::LinkToNothing : PathKind::Missing;
+    }
+    return pathKindOfMode(info.st_mode);
+}

@@ -1,0 +1,49 @@
+#include "platform/termination_requests.h"
+
+#include "platform/termination_requests_internal.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The handler may only set the flag and write to a pipe; the event loop hears the pipe and does the rest.
+int wakeUp[2] = { -1, -1 };
+
+void onTerminationSignal(int)
+{
+    const int savedErrno = errno;
+    noteTerminationRequest();
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = write(wakeUp[1], &byte, 1);
+    errno = savedErrno;
+}
+
+} // namespace
+
+void handleTerminationRequests()
+{
+    struct sigaction ignore { };
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, nullptr);
+
+    if (wakeUp[0] >= 0 || pipe2(wakeUp, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(wakeUp[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (read(wakeUp[0], bytes, sizeof bytes) > 0) { }
+        quitUnlessARunIsGoing();
+    });
+    struct sigaction action { };
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART; // a page being written goes on being written
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}

@@ -1,0 +1,11 @@
+#include "platform/working_folder_location.h"
+
+WorkingFolderLocation defaultWorkingFolder(const QString& applicationName)
+{
+    return workingFolderInHome(qEnvironmentVariable("HOME"), applicationName);
+}
+
+QString folderInWords(const QString& nativeFolder)
+{
+    return nativeFolder;
+}
