@@ -58,7 +58,7 @@ dpkg -L keyword-pages
 
 echo "== Starting the installed /usr/bin/keyword-pages under Xvfb (HOME=$home, so its working folder goes there)"
 mkdir -p "$(dirname "$shot")"
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+tests/support/with_xvfb.sh --screen 1024x768x24 bash -c '
   HOME=$1 /usr/bin/keyword-pages &
   pid=$!
   sleep 3

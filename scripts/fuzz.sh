@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes one target with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
 #   scripts/fuzz.sh TARGET SECONDS     TARGET: text_lines or page_name
-# Builds with clang in build-fuzz/. New inputs go to build-fuzz/corpus/TARGET, crashes to
+# Builds with clang in build-fuzz/ (the preset fuzz). New inputs go to build-fuzz/corpus/TARGET, crashes to
 # build-fuzz/crashes/; the committed seeds in fuzz/corpus/TARGET are only read. Copy an input worth keeping
 # into fuzz/corpus/TARGET by hand: CI then runs it on every test run.
 set -euo pipefail
@@ -11,10 +11,8 @@ target=${1:?usage: scripts/fuzz.sh text_lines|page_name SECONDS}
 seconds=${2:?usage: scripts/fuzz.sh text_lines|page_name SECONDS}
 build=build-fuzz
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DKWPAGES_FUZZ=ON -DKWPAGES_BUILD_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" >/dev/null
-cmake --build "$build" --target "${target}_fuzzer" -j2
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target "${target}_fuzzer"
 
 mkdir -p "$build/corpus/$target" "$build/crashes"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}

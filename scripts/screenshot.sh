@@ -55,6 +55,6 @@ sleep 2
 xwd -silent -id "\$window" | xwdtopnm 2>/dev/null | pnmtopng >"$out"
 kill %1 2>/dev/null || true
 TAKE
-xvfb-run -a -s '-screen 0 1024x768x24' bash "$scratch/take.sh" "${program[@]}"
+tests/support/with_xvfb.sh --screen 1024x768x24 bash "$scratch/take.sh" "${program[@]}"
 [ "$kind" = windows ] && /usr/lib/wine/wineserver -k 2>/dev/null || true
 echo "wrote $out"

@@ -18,6 +18,10 @@ endforeach()
 
 set(kwpages_program_dlls
   $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> ${KWPAGES_COMPILER_DLLS})
+set(kwpages_test_dlls)
+if(KWPAGES_BUILD_TESTS)
+  set(kwpages_test_dlls $<TARGET_FILE:Qt6::Test>)
+endif()
 set(kwpages_program_platforms $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>)
 set(kwpages_program_styles $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>)
 
@@ -25,7 +29,7 @@ set(kwpages_program_styles $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>)
 set(bin ${PROJECT_BINARY_DIR}/bin)
 add_custom_target(windows_runtime ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${bin}/platforms ${bin}/styles
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${kwpages_program_dlls} $<TARGET_FILE:Qt6::Test> ${bin}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${kwpages_program_dlls} ${kwpages_test_dlls} ${bin}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different
     ${kwpages_program_platforms} $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin> ${bin}/platforms
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${kwpages_program_styles} ${bin}/styles

@@ -9,7 +9,7 @@
 #    the folder renamed and replaced by a link during a run, after which nothing is in the link's folder and
 #    the message says keywords were skipped; a file-size limit that one page passes, which skips that page.
 # KWPAGES_LONG_TESTS=1 kills many more times over longer lists. The figures are printed at the end.
-# Usage: program_fault_test.sh PROGRAM DRIVER   (run inside xvfb-run)
+# Usage: program_fault_test.sh PROGRAM DRIVER   (on a display of its own: tests/support/with_xvfb.sh)
 set -u
 program=$1
 driver=$2
@@ -25,6 +25,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=tests/support/x11_windows.sh
 source "$(dirname "$0")/../support/x11_windows.sh"
+require_tools xdotool perl prlimit
 
 # Keywords kw000000, kw000001, ... one per line with CR LF.
 make_list() {
@@ -232,7 +233,7 @@ start_run() {
   mkdir -p "$1/ISP"
   make_list 100000 >"$1/ISP/list.txt"
   start "$1" || fail "$1: the window did not appear"
-  xdotool mousemove --window "$window" 428 416 click 1
+  click_make_pages "$window"
   await_file "$1/ISP/kw000100.html" || fail "$1: the run wrote no page"
 }
 

@@ -5,7 +5,7 @@
 # peak memory (VmHWM) must stay within 3 x the list's size + 100 MB.
 #   kinds: a named pipe, a link to /dev/zero, a link to /dev/urandom, a folder, one very long line, a large
 #   list of short lines.
-# Usage: list_kinds_test.sh PROGRAM   (run inside xvfb-run)
+# Usage: list_kinds_test.sh PROGRAM   (on a display of its own: tests/support/with_xvfb.sh)
 # KWPAGES_LONG_TESTS=1 makes the long line 200 MB and the large list 2.5 GB (minutes, and 2.5 GB of disk);
 # otherwise they are 20 MB and 30 MB.
 set -u
@@ -17,6 +17,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=tests/support/x11_windows.sh
 source "$(dirname "$0")/../support/x11_windows.sh"
+require_tools xdotool xclip
 
 # Under AddressSanitizer the memory is the sanitizer's as much as the program's: the bound is not checked.
 check_memory=1
@@ -38,12 +39,20 @@ wait_for_box() {
   echo "$box"
 }
 
-# The box's text, selected and copied from it as a user would: a click into the text beside the icon.
+# The box's text, selected and copied from it as a user would: a click into the text beside the icon. The
+# clipboard first holds a mark, so that the copy is seen to have arrived once the mark is gone.
 box_text() {
-  local box=$1
+  local box=$1 mark=kwpages-nothing-copied-yet text deadline=$((SECONDS + 10))
+  printf '%s' "$mark" | xclip -i -selection clipboard >/dev/null 2>&1
   xdotool mousemove --window "$box" 80 20 click 1 key ctrl+a ctrl+c
-  sleep 0.3
-  timeout 5 xclip -o -selection clipboard 2>/dev/null
+  while text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null); [ -z "$text" ] || [ "$text" = "$mark" ]; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "(nothing was copied from the box within 10 s)"
+      return 1
+    fi
+    sleep 0.1
+  done
+  printf '%s\n' "$text"
 }
 
 make_pipe() { mkfifo "$1"; }
@@ -78,7 +87,7 @@ run_case() {
   local size=0
   [ -f "$home/ISP/list.txt" ] && size=$(stat -L -c %s "$home/ISP/list.txt")
   local started=$SECONDS
-  xdotool mousemove --window "$window" 428 416 click 1
+  click_make_pages "$window"
   if [ -n "$progress" ] && ! wait_for_window '^Keyword Pages - progress$' 5 >/dev/null; then
     fail "$name: no progress dialog within 5 s"
   fi

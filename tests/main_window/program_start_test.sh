@@ -3,7 +3,7 @@
 #  - with a fresh home folder it shows its window and prepares ~/ISP/list.txt;
 #  - with no home folder, or one it cannot write in, it shows one critical message, no window, and exits
 #    non-zero.
-# Usage: program_start_test.sh PROGRAM   (run inside xvfb-run)
+# Usage: program_start_test.sh PROGRAM   (on a display of its own: tests/support/with_xvfb.sh)
 set -u
 program=$1
 failures=0
@@ -13,6 +13,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=tests/support/x11_windows.sh
 source "$(dirname "$0")/../support/x11_windows.sh"
+require_tools xdotool
 
 # A window titled exactly "Keyword Pages" is the message box; the main window's caption is longer.
 start_and_expect_refusal() {

@@ -3,6 +3,18 @@
 # Debian's xdotool ends a search with an X error (BadWindow), having found nothing, when any window goes away
 # while it looks at it, as windows do when a program starts or closes: such a search is made again.
 
+# require_tools TOOL...: ends the test, naming what is missing, unless every TOOL is a command or file here.
+# The tests install nothing: ./dev does.
+require_tools() {
+  local missing=() tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || [ -e "$tool" ] || missing+=("$tool")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "FAIL: missing on this machine: ${missing[*]} (./dev installs what the tests need)"
+  exit 1
+}
+
 # find_windows SEARCH_ARGS...: the ids of the windows "xdotool search SEARCH_ARGS..." finds, one per line.
 find_windows() {
   local output
@@ -42,3 +54,17 @@ wait_until_gone() {
     sleep 0.2
   done
 }
+
+# click_control WINDOW LEFT TOP WIDTH HEIGHT: clicks the middle of a control of the program's window, given where
+# the window places it, in 1/1440 inch at 96 dots an inch: 15 to a pixel. With no window manager on the virtual
+# display the window has no frame, so these are the X window's own coordinates, on Linux and under Wine alike.
+click_control() {
+  local window=$1 left=$2 top=$3 width=$4 height=$5
+  xdotool mousemove --window "$window" $(((2 * left + width) / 30)) $(((2 * top + height) / 30)) click 1
+}
+
+# click_make_pages WINDOW: clicks "Make HTML web pages" (Command1).
+click_make_pages() { click_control "$1" 3840 6000 5175 495; }
+
+# click_write_keywords WINDOW: clicks "write keywords" (Command3).
+click_write_keywords() { click_control "$1" 0 6120 2655 375; }

@@ -9,7 +9,7 @@
 #  - installing again over the install, then "Uninstall.exe /S", removes what was installed and leaves every
 #    byte of C:\ISP as it was;
 #  - the zip, unpacked into a folder with a blank in its name, runs from there.
-# Usage: installed_program_test.sh INSTALLER ZIP   (run inside xvfb-run -a)
+# Usage: installed_program_test.sh INSTALLER ZIP   (on a display of its own: tests/support/with_xvfb.sh)
 set -u
 installer=$(realpath "$1")
 zip=$(realpath "$2")
@@ -18,19 +18,11 @@ wine_run=$root/scripts/windows/wine-run
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Never wine32: these machines run no 32-bit code, and an installed wine32 breaks the wine command.
-packages=(wine wine64 xdotool xsel unzip fonts-liberation)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
-    { echo "FAIL: could not install ${missing[*]}"; exit 1; }
-fi
+# shellcheck source=tests/support/x11_windows.sh
+source "$root/tests/support/x11_windows.sh"
+# 64-bit Wine only (wine-run), and the font that stands in for Arial.
+require_tools /usr/lib/wine/wine64 /usr/lib/wine/wineserver xdotool xsel unzip iconv x86_64-w64-mingw32-objdump \
+  /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
 
 scratch=$(mktemp -d)
 export KWPAGES_WINEPREFIX=$scratch/prefix WINEPREFIX=$scratch/prefix
@@ -55,8 +47,6 @@ version=$(basename "$installer" | sed -n 's/^keyword-pages-\(.*\)-win64\.exe$/\1
 program_files=(Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll keyword-pages.exe libgcc_s_seh-1.dll libstdc++-6.dll
   libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll)
 
-# shellcheck source=tests/support/x11_windows.sh
-source "$root/tests/support/x11_windows.sh"
 wait_for_wine() { timeout 120 /usr/lib/wine/wineserver -w; }
 file_list() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
 sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
@@ -100,9 +90,6 @@ close_program() {
   wait "$program_pid" 2>/dev/null
   window=
 }
-# Client coordinates at 96 dpi; without a window manager the window has no frame, so they are the X window's.
-click_make_pages() { xdotool mousemove --window "$window" 428 416 click 1; }
-click_write_keywords() { xdotool mousemove --window "$window" 88 420 click 1; }
 
 # A Windows message box copies its title, text and buttons on Ctrl+C; Wine hands them to the X clipboard.
 box_text() {
@@ -217,7 +204,7 @@ for case in "${list_cases[@]}"; do
     close_program
     continue
   fi
-  click_make_pages
+  click_make_pages "$window"
   answer_box 'HTML files created in C:\ISP directory.'
   close_program
 
@@ -234,7 +221,7 @@ done
 
 # --- "write keywords": the instruction, then the list in Notepad.
 if start_program 'C:\Program Files\Keyword Pages\keyword-pages.exe'; then
-  click_write_keywords
+  click_write_keywords "$window"
   answer_box 'Write all your keywords one word or phrase per line'
   notepad=$(wait_for_window 'list\.txt' 30)
   if [ -n "$notepad" ]; then
