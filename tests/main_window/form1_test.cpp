@@ -109,8 +109,9 @@ TEST_P(WindowControl, IsDrawnAsDesigned)
     EXPECT_TRUE(w->inherits(c.kind)) << w->metaObject()->className();
     EXPECT_EQ(w->geometry(), c.geometry);
     // Text3 and Label8 hold the promotion host, which a build for another host changes (tests/site/ checks it).
-    if (!c.text.contains(u"www.kwpages.test") || Product::promotionHost == u"www.kwpages.test")
+    if (!c.text.contains(u"www.kwpages.test") || Product::promotionHost == u"www.kwpages.test") {
         EXPECT_EQ(textOf(w), c.text);
+    }
     EXPECT_EQ(w->isEnabled(), c.enabled);
     EXPECT_EQ(w->isVisibleTo(&form), c.visible);
     if (c.fontFamily) {
