@@ -15,8 +15,9 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(Product::applicationTitle.toString());
+    QApplication::setApplicationVersion(Product::version.toString());
     // Ties the window to its desktop entry, so that the desktop shows the installed icon and name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("test.kwpages.KeywordPages"));
+    QGuiApplication::setDesktopFileName(Product::applicationId.toString());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/keyword-pages-256.png")));
     handleTerminationRequests();
 

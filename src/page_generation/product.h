@@ -1,14 +1,16 @@
 #pragma once
 
+#include "page_generation/product_config.h"
+
 #include <QString>
 #include <QStringView>
 
-// The product's fixed names and addresses, each defined here only.
+// The product's fixed names and addresses. The promotion host, the version and the application id are
+// chosen when the build is configured (KWPAGES_PROMOTION_HOST, project(VERSION)), so that one value reaches the
+// program, its packages and its web site.
 namespace Product {
 
 inline constexpr QStringView applicationTitle = u"Keyword Pages";
-// A reserved test domain, short enough that the promotion URL fits its label.
-inline constexpr QStringView promotionHost = u"www.kwpages.test";
 
 inline QString promotionUrl()
 {

@@ -5,6 +5,7 @@
 #include "page_generation/page_template.h"
 #include "platform/file_system.h"
 #include "platform/working_folder_location.h"
+#include "support/default_promotion_host.h"
 #include "support/fakes.h"
 #include "support/folder_files.h"
 #include "support/pages.h"
@@ -108,7 +109,10 @@ TEST_P(WindowControl, IsDrawnAsDesigned)
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->inherits(c.kind)) << w->metaObject()->className();
     EXPECT_EQ(w->geometry(), c.geometry);
-    EXPECT_EQ(textOf(w), c.text);
+    // Text3 and Label8 hold the promotion host, which a build for another host changes (tests/site/ checks it).
+    if (!c.text.contains(u"www.kwpages.test") || Product::promotionHost == u"www.kwpages.test") {
+        EXPECT_EQ(textOf(w), c.text);
+    }
     EXPECT_EQ(w->isEnabled(), c.enabled);
     EXPECT_EQ(w->isVisibleTo(&form), c.visible);
     if (c.fontFamily) {
@@ -165,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowControl,
 
 TEST_F(Window, HasItsDesignedFrame)
 {
+    SKIP_IN_A_BUILD_FOR_ANOTHER_PROMOTION_HOST();
     EXPECT_EQ(form.objectName(), "Form1");
     EXPECT_EQ(form.size(), QSize(609, 434));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
@@ -226,6 +231,7 @@ TEST_F(Window, DescriptionHoldsAtMost150CharactersCountingBreaksTwice)
 
 TEST_F(Window, HowDoIUseThisShowsTheWarning)
 {
+    SKIP_IN_A_BUILD_FOR_ANOTHER_PROMOTION_HOST();
     QTest::mouseClick(find<QPushButton>("Command4"), Qt::LeftButton);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Exclamation);
@@ -278,6 +284,7 @@ TEST_F(Window, MakeHtmlWebPagesWritesThePagesAndShowsTheLast)
 
 TEST_F(Window, AnEmptyTitleIsFilledWithThePromotionUrl)
 {
+    SKIP_IN_A_BUILD_FOR_ANOTHER_PROMOTION_HOST();
     writeFile(folder + "/list.txt", "hedge\r\n");
     clickMakePages();
     EXPECT_EQ(find<QLineEdit>("Text1")->text(), "http://www.kwpages.test");
@@ -286,6 +293,7 @@ TEST_F(Window, AnEmptyTitleIsFilledWithThePromotionUrl)
 
 TEST_F(Window, ANewListReportsItsUrlLineAsSkipped)
 {
+    SKIP_IN_A_BUILD_FOR_ANOTHER_PROMOTION_HOST();
     clickMakePages();
     EXPECT_EQ(listItems(), QStringList { "http://www.kwpages.test" });
     EXPECT_EQ(filesIn(folder).keys(), QStringList { "list.txt" });

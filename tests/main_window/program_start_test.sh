@@ -45,8 +45,11 @@ HOME=$scratch/fresh "$program" &
 pid=$!
 window=$(wait_for_window 'for instructions' 20)
 [ -n "$window" ] || fail "the window did not appear"
-printf 'http://www.kwpages.test\r\n' | cmp -s - "$scratch/fresh/ISP/list.txt" ||
+if [ "${KWPAGES_PROMOTION_HOST:-www.kwpages.test}" != www.kwpages.test ]; then
+  echo "SKIPPED: the list's check expects the promotion host www.kwpages.test; this build is for $KWPAGES_PROMOTION_HOST"
+elif ! printf 'http://www.kwpages.test\r\n' | cmp -s - "$scratch/fresh/ISP/list.txt"; then
   fail "list.txt of a fresh start does not hold the promotion URL and CR LF"
+fi
 kill "$pid"
 wait "$pid" 2>/dev/null
 

@@ -1,6 +1,6 @@
 # Builds the Debian package into a temporary folder (without installing it) and checks its control
 # fields and that it holds exactly the expected files under /usr.
-# cmake -DCPACK= -DDPKG_DEB= -DCONFIG= -DCPACK_CONFIG= -DOUT_DIR= -DAPP_ID= -DVERSION= -P deb_contents_test.cmake
+# cmake -DCPACK= -DDPKG_DEB= -DCONFIG= -DCPACK_CONFIG= -DOUT_DIR= -DAPP_ID= -DVERSION= -DHOMEPAGE= -P deb_contents_test.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake)
 
@@ -34,11 +34,15 @@ field(Version version)
 field(Section section)
 field(Maintainer maintainer)
 field(Depends depends)
+field(Homepage homepage)
 message(STATUS "${debs}\nDepends: ${depends}")
 if(NOT package STREQUAL "keyword-pages" OR NOT version STREQUAL VERSION OR NOT section STREQUAL "utils"
    OR maintainer STREQUAL "")
   message(FATAL_ERROR "Control fields: Package '${package}', Version '${version}' (expected '${VERSION}'), "
                       "Section '${section}', Maintainer '${maintainer}'")
+endif()
+if(NOT homepage STREQUAL HOMEPAGE)
+  message(FATAL_ERROR "Homepage '${homepage}', expected the promotion site '${HOMEPAGE}'")
 endif()
 # The Qt libraries the program links, the platform plugin Qt loads at start, and the fonts.
 foreach(dependency libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation)

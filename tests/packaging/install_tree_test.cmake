@@ -1,6 +1,6 @@
 # Installs the build folder into a fresh temporary prefix and checks the tree: exactly the expected files,
 # an executable program, and a desktop entry, metainfo and icons that name each other correctly.
-# cmake -DBUILD_DIR= -DCONFIG= -DPREFIX= -DAPP_ID= -DVERSION= -P install_tree_test.cmake
+# cmake -DBUILD_DIR= -DCONFIG= -DPREFIX= -DAPP_ID= -DVERSION= -DHOMEPAGE= -P install_tree_test.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake)
 
@@ -46,6 +46,11 @@ string(REGEX MATCH "<binary>([^<]*)</binary>" _ "${metainfo}")
 expect_equal("Metainfo binary" "${CMAKE_MATCH_1}" "keyword-pages")
 string(REGEX MATCH "<release version=\"([^\"]*)\"" _ "${metainfo}")
 expect_equal("Newest release in the metainfo (add a <release> on a version change)" "${CMAKE_MATCH_1}" "${VERSION}")
+# The home page and the screenshot are on the promotion site this build names.
+string(REGEX MATCH "<url type=\"homepage\">([^<]*)</url>" _ "${metainfo}")
+expect_equal("Metainfo homepage" "${CMAKE_MATCH_1}" "${HOMEPAGE}")
+string(REGEX MATCH "<image>([^<]*)</image>" _ "${metainfo}")
+expect_equal("Metainfo screenshot" "${CMAKE_MATCH_1}" "${HOMEPAGE}/screenshot.png")
 
 # Each PNG icon has the size of the folder it is in (width and height from the PNG header).
 foreach(size 48 256)

@@ -3,6 +3,7 @@
 #include "page_generation/product.h"
 #include "platform/file_system.h"
 #include "support/code_page.h"
+#include "support/default_promotion_host.h"
 #include "support/fakes.h"
 #include "support/faulty_file_system.h"
 #include "support/folder_files.h"
@@ -146,6 +147,7 @@ TEST_F(GenerationRun, ListsInEveryEditorEncodingGiveTheSamePages)
 
 TEST_F(GenerationRun, FillsAnEmptyTitleWithThePromotionUrl)
 {
+    SKIP_IN_A_BUILD_FOR_ANOTHER_PROMOTION_HOST();
     writeList("hedge\r\n");
     inputs.page.title.clear();
     const RunResult result = run();

@@ -1,4 +1,5 @@
 #include "page_generation/page_template.h"
+#include "support/default_promotion_host.h"
 #include "support/pages.h"
 #include "support/qt_printers.h"
 
@@ -46,11 +47,13 @@ QString withoutLine15(const QString& page)
 
 TEST(PageTemplate, RefreshFormMatchesTheGoldenText)
 {
+    SKIP_IN_A_BUILD_FOR_ANOTHER_PROMOTION_HOST();
     EXPECT_EQ(buildPage(PageForm::Refresh, shopInputs(), QStringLiteral("garden shears")), refreshShearsPage);
 }
 
 TEST(PageTemplate, PlainFormIsTheRefreshFormWithoutItsRefreshLine)
 {
+    SKIP_IN_A_BUILD_FOR_ANOTHER_PROMOTION_HOST();
     const QString plain = buildPage(PageForm::Plain, shopInputs(), QStringLiteral("garden shears"));
     EXPECT_EQ(plain, withoutLine15(refreshShearsPage));
     EXPECT_FALSE(plain.contains(QStringLiteral("Refresh")));
@@ -58,6 +61,7 @@ TEST(PageTemplate, PlainFormIsTheRefreshFormWithoutItsRefreshLine)
 
 TEST(PageTemplate, EmptyFieldsLeaveTheirPlacesEmpty)
 {
+    SKIP_IN_A_BUILD_FOR_ANOTHER_PROMOTION_HOST();
     const QString page = buildPage(PageForm::Refresh, PageInputs {}, QString());
     EXPECT_EQ(page,
         QStringLiteral("<html>\r\n<head>\r\n<title></title>\r\n"

@@ -1,6 +1,7 @@
 #include "page_generation/keyword_list.h"
 #include "platform/file_system.h"
 #include "platform/working_folder_location.h"
+#include "support/default_promotion_host.h"
 #include "support/fakes.h"
 #include "support/folder_files.h"
 #include "support/qt_printers.h"
@@ -31,6 +32,7 @@ protected:
 
 TEST_F(WorkingFolder, AFirstStartMakesTheFolderAndAListHoldingThePromotionUrl)
 {
+    SKIP_IN_A_BUILD_FOR_ANOTHER_PROMOTION_HOST();
     EXPECT_EQ(prepareWorkingFolder(fileSystem, folder), "");
     EXPECT_EQ(filesIn(folder), (QMap<QString, QByteArray> { { "list.txt", "http://www.kwpages.test\r\n" } }));
 }
@@ -47,6 +49,7 @@ TEST_F(WorkingFolder, AnExistingListKeepsItsBytes)
 
 TEST_F(WorkingFolder, AFolderWithoutAListGetsOnlyTheList)
 {
+    SKIP_IN_A_BUILD_FOR_ANOTHER_PROMOTION_HOST();
     QDir(root.path()).mkdir("ISP");
     writeFile(folder + "/old.html", "old");
     EXPECT_EQ(prepareWorkingFolder(fileSystem, folder), "");
@@ -100,6 +103,7 @@ TEST_F(WorkingFolder, WhatIsInTheWayIsNamed)
 
 TEST_F(WorkingFolder, EditingShowsTheInstructionThenOpensTheList)
 {
+    SKIP_IN_A_BUILD_FOR_ANOTHER_PROMOTION_HOST();
     prepareWorkingFolder(fileSystem, folder);
     editKeywordList(folder, fileSystem, messages, opener);
     ASSERT_EQ(messages.shown.size(), 1u);

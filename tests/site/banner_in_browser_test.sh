@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# A page written by the real program, looked at in a real browser with the promotion host mapped to a local
+# server of the assembled site (browser_check.py): its banner shows, leads to the home page and from there to
+# the help, and every link and picture of the site answers.
+# Usage: banner_in_browser_test.sh PROGRAM HOST CMAKE SOURCE_DIR   (run on an X display: tests/support/with_xvfb.sh)
+set -u
+program=$1 host=$2 cmake=$3 source_dir=$4
+here=$(dirname "$0")
+# shellcheck source=tests/site/program_pages.sh
+source "$here/program_pages.sh"
+
+"$cmake" -DSOURCE_DIR="$source_dir/site" -DDOCS_DIR="$source_dir/docs" -DOUT_DIR="$scratch/site" -DHOST="$host" \
+  -DVERSION=0 -DINSTALLER= -DZIP= -DDEB_FOLDER="$scratch/none" -P "$source_dir/site/assemble.cmake" >/dev/null ||
+  fail "the site was not assembled"
+
+if write_pages "$program" "$scratch/home" $'garden shears\r\n'; then
+  page="$scratch/home/ISP/garden shears.html"
+  if [ -f "$page" ]; then
+    python3 "$here/browser_check.py" --site "$scratch/site" --host "$host" --page "$page" || fail "the browser check"
+  else
+    fail "the program wrote no page: $(ls "$scratch/home/ISP")"
+  fi
+fi
+
+[ "$failures" -eq 0 ] && echo "banner in a browser: all checks passed"
+exit "$failures"
