@@ -24,12 +24,12 @@ list_changed_text="changed while it was read"
 run_again_text="again"
 all_written_text="HTML files created in"
 
-# A read takes this long per KiB of the list: a list of 4 MB takes seconds to read.
-read_delay=1500
-mount_slow_store "$scratch/backing" "$scratch/slow" --read-us-per-kib "$read_delay" --log "$scratch/store.log" ||
-  exit 1
+# A read of the list takes this long per KiB: a list of 4 MB takes seconds to read; a short one is read in one
+# or two requests, and takes as long on the second store.
+mount_slow_store "$scratch/backing" "$scratch/slow" --read-us-per-kib 1500 --log "$scratch/store.log" || exit 1
+mount_slow_store "$scratch/backing-2" "$scratch/slower" --read-us-per-kib 60000 --log "$scratch/store.log" || exit 1
 
-# reading_past OFFSET: whether the store has been asked for list.txt at or past that offset.
+# reading_past OFFSET: whether a store has been asked for a list at or past that offset.
 reading_past() {
   awk -v past="$1" '$1 == "read" && $2 ~ /\.txt$/ && $3 >= past { found = 1 } END { exit !found }' \
     "$scratch/store.log"
@@ -44,11 +44,12 @@ await_ready && await_message || fail "reference: no closing message"
 cp "$scratch/reference/ISP/kw000000.html" "$scratch/reference.html"
 kill -TERM "$pid"
 
-# ---- The folder replaced by a link while its list is read.
-home=$scratch/slow/home
+# ---- The folder replaced by a link while its list (a link to a list on the slower store) is read.
+home=$scratch/home
 keywords=5000
 mkdir -p "$home/ISP" "$scratch/other"
-numbered_list "$keywords" 'kw%06d\r\n' >"$home/ISP/list.txt"
+numbered_list "$keywords" 'kw%06d\r\n' >"$scratch/slower/list.txt"
+ln -s "$scratch/slower/list.txt" "$home/ISP/list.txt"
 : >"$scratch/store.log"
 drive folder-replaced "$home/ISP"
 await_ready || fail "folder replaced: the driver did not start"
@@ -61,38 +62,47 @@ if wait_until 30 reading_past 0; then
     "during the reading, the message came after $(seconds_since "$began") s"
   read -r pages broken < <(check_pages "$scratch/reference.html" kw000000 "$home/ISP.moved")
   in_link=$(pages_in "$scratch/other")
+  echo "folder replaced: $pages pages in the original folder, $in_link in the link's; the message: ${message%%$'\n'*}"
   [ "$in_link" -eq 0 ] || fail "folder replaced: $in_link pages went into the folder the link leads to"
   [ "$broken" -eq 0 ] || fail "folder replaced: $broken broken files beside $pages pages in the original folder"
   if [ "$pages" -lt "$keywords" ]; then
     grep -qF -- "$folder_replaced_text" <<<"$message" ||
-      fail "folder replaced: $pages of $keywords pages in the original folder, but the message said: $message"
+      fail "folder replaced: $pages of $keywords pages in the original folder, but the message said: ${message%%$'\n'*}"
   fi
-  echo "folder replaced: $pages pages in the original folder, $in_link in the link's; the message: ${message%%$'\n'*}"
 else
   fail "folder replaced: the list was not read"
 fi
 kill -TERM "$pid"
 
 # ---- The list changed while it is read.
-list_mb=4
-lines=$((list_mb * 10000))
-# Lines of 100 bytes: kwNNNNNN, 90 letters, CR LF.
-plain_line="kw%06d$(printf 'x%.0s' $(seq 90))\r\n"
-accented_line="kw%06d$(printf '\303\251%.0s' $(seq 45))\r\n"
-other_line="ky%06d$(printf 'z%.0s' $(seq 90))\r\n"
+lines=40000
+cut=$((lines * 100 * 3 / 4))
+# list_of WORD FILL: lines of 100 bytes, WORD (two letters) NNNNNN FILL (90 bytes) CR LF, of which all but
+# one in a hundred hold a path separator instead of WORD, so that the run refuses them before it touches
+# the disk. The line at the cut is one of those that get a page.
+list_of() {
+  LC_ALL=C awk -v n="$lines" -v word="$1" -v fill="$2" \
+    'BEGIN { for (i = 0; i < n; i++) printf "%s%06d%s\r\n", i % 100 ? "k/" : word, i, fill }'
+}
+plain=$(printf 'x%.0s' $(seq 90))
+accented=$(printf '\303\251%.0s' $(seq 45))
+other=$(printf 'z%.0s' $(seq 90))
 
-shorten() { truncate -s $((lines * 100 * 3 / 4 + 50)) "$1"; }
+# Each change is given the list's path in the store and in the backing folder. A cut goes through the store,
+# which tells the kernel the new size; new text goes to the backing folder, since a write through the store
+# would wait for the pages that the reading holds.
+shorten() { truncate -s $((cut + 50)) "$1"; }
 # Inside the first é of a line: its lead byte stays, its second byte goes.
-cut_inside_character() { truncate -s $((lines * 100 * 3 / 4 + 9)) "$1"; }
-overwrite_in_place() { numbered_list "$lines" "$other_line" | dd of="$1" conv=notrunc status=none; }
-save_in_place() { numbered_list "$lines" "$other_line" >"$1"; }
+cut_inside_character() { truncate -s $((cut + 9)) "$1"; }
+overwrite_in_place() { list_of ky "$other" | dd of="$2" bs=1M conv=notrunc status=none; }
+save_in_place() { list_of ky "$other" >"$2"; }
 
-# changed_case NAME LINE CHANGE: list.txt in a fresh folder is a link to a list on the slow store made of LINE;
+# changed_case NAME FILL CHANGE: list.txt in a fresh folder is a link to a list_of kw FILL on the slow store;
 # CHANGE is made to it once its first MB has been read.
 changed_case() {
-  local name=$1 line=$2 change=$3 folder=$scratch/$1/ISP stored=$scratch/slow/$1.txt
+  local name=$1 fill=$2 change=$3 folder=$scratch/$1/ISP stored=$scratch/slow/$1.txt
   mkdir -p "$folder"
-  numbered_list "$lines" "$line" >"$stored"
+  list_of kw "$fill" >"$stored"
   ln -s "$stored" "$folder/list.txt"
   : >"$scratch/store.log"
   drive "$name" "$folder"
@@ -103,10 +113,9 @@ changed_case() {
     kill -TERM "$pid"
     return
   fi
-  "$change" "$stored"
-  # A cut that the reading has passed already is no change to it: the store is too fast for this machine.
-  ! reading_past $((lines * 100 * 3 / 4 - (128 << 10))) ||
-    fail "$name: the list was read past the change before it was made"
+  "$change" "$stored" "$scratch/backing/$name.txt"
+  # A cut that the reading has passed already is no change to it: the store is too slow for this machine.
+  ! reading_past $((cut - (256 << 10))) || fail "$name: the list was read up to the cut before it was made"
   await_message 120 || fail "$name: no closing message"
   local pages garbled
   pages=$(pages_in "$folder")
@@ -115,15 +124,15 @@ changed_case() {
   [ "$pages" -eq 0 ] || fail "$name: $pages pages were written from a list that changed while it was read"
   [ "$garbled" -eq 0 ] || fail "$name: $garbled pages have names decoded as Latin-1"
   grep -qF -- "$list_changed_text" <<<"$message" && grep -qF -- "$run_again_text" <<<"$message" ||
-    fail "$name: the message does not say that the list changed while it was read: $message"
+    fail "$name: the message does not say that the list changed while it was read: ${message%%$'\n'*}"
   kill -TERM "$pid"
   rm -rf "${folder%/ISP}" "$stored"
 }
 
-changed_case shortened "$plain_line" shorten
-changed_case cut-inside-a-character "$accented_line" cut_inside_character
-changed_case overwritten-in-place "$plain_line" overwrite_in_place
-changed_case saved-in-place "$plain_line" save_in_place
+changed_case shortened "$plain" shorten
+changed_case cut-inside-a-character "$accented" cut_inside_character
+changed_case overwritten-in-place "$plain" overwrite_in_place
+changed_case saved-in-place "$plain" save_in_place
 
 [ "$failures" -eq 0 ] && echo "changed while read: all cases passed"
 exit "$failures"

@@ -26,7 +26,7 @@ finish() {
   release_mounts
   rm -rf --one-file-system "$scratch"
 }
-trap finish EXIT
+trap 'finish 2>/dev/null' EXIT
 
 # wait_until SECONDS COMMAND...: polls until COMMAND succeeds; false after SECONDS.
 wait_until() {

@@ -18,11 +18,12 @@ all_written_text="HTML files created in"
 keywords=3
 
 hold=$scratch/hold-writes
-touch "$hold"
 mount_slow_store "$scratch/backing" "$scratch/store" --hold-writes-while "$hold" --log "$scratch/store.log" || exit 1
 folder=$scratch/store/ISP
 mkdir -p "$folder"
 numbered_list "$keywords" 'kw%06d\r\n' >"$folder/list.txt"
+# From now on, every write into the store waits until the file is gone.
+touch "$hold"
 
 # The page of kw000000 as an undisturbed run on the ordinary disk writes it.
 mkdir -p "$scratch/reference/ISP"
@@ -57,7 +58,8 @@ writer=${writer%%-*}
 [ ! -e "/proc/$writer" ] || fail "the sandboxed copy's number $writer is in use outside its namespace: no test"
 
 drive second "$folder" --no-run
-await_ready || fail "the second copy did not start: $(cat "$out.errors")"
+# Removing a file waits for the write that is under way in it: a start that tries it hangs until the release.
+await_ready 15 || fail "the second copy's start did not end while the live copy was writing (it waits to remove the live copy's file?)"
 second=$pid
 if [ -e "$scratch/backing/ISP/$temporary" ]; then
   echo "the second copy started and left $temporary alone"
