@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs of the program's window (the driver, --watch-progress) onto a slow disk: ext4 on a loop device whose
-# image lives on the slow store, taking about 2 MB/s, so that the flush at the end of a run (syncfs) waits
+# image lives on the slow store, taking about 1 MB/s, so that the flush at the end of a run (syncfs) waits
 # seconds after the last page is named.
 #  - undisturbed: while the disk takes the pages, the window is still handled (the driver prints the
 #    progress dialog's text) and the dialog says that the pages are being saved to the disk;
@@ -22,10 +22,10 @@ unconfirmed_text="not yet confirmed"
 all_written_text="HTML files created in"
 at_once_seconds=2
 
-keywords=3000
+keywords=4000
 [ "${KWPAGES_LONG_TESTS:-0}" = 1 ] && keywords=20000
-# 500 µs a KiB: about 2 MB/s.
-mount_slow_disk "$scratch/disk" "$scratch/home" 256 --write-us-per-kib 500 || exit 1
+# 1000 µs a KiB: about 1 MB/s.
+mount_slow_disk "$scratch/disk" "$scratch/home" 256 --write-us-per-kib 1000 || exit 1
 
 # all_named FOLDER: every keyword has its page.
 all_named() { [ "$(pages_in "$1")" -eq "$keywords" ]; }
