@@ -45,6 +45,11 @@ seconds_since() {
 }
 
 running() { kill -0 "$1" 2>/dev/null; }
+# kill_now PID: kills a child of this shell that is still running, without bash's report of it.
+kill_now() {
+  kill -KILL "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
 # exits_within PID SECONDS: true once the process (a child of this shell) has ended, with its status in

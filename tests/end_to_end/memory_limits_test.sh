@@ -57,20 +57,22 @@ memory_case() {
   xdotool mousemove --window "$window" $(window_point 2900 1700) click 1 key ctrl+a type --delay 20 "$typed"
   local began=$EPOCHREALTIME box
   click_make_pages "$window"
-  until box=$(wait_for_window '^Keyword Pages$' 1 --pid "$pid"); do
-    running "$pid" && [ "$(seconds_since "$began" | cut -d. -f1)" -lt 120 ] || break
+  # A box with a text: a window that only goes by the program's name for a moment as it appears is not one.
+  local text=
+  while running "$pid" && [ "$(seconds_since "$began" | cut -d. -f1)" -lt 120 ]; do
+    box=$(wait_for_window '^Keyword Pages$' 1 --pid "$pid") || continue
+    text=$(box_text "$box")
+    [ -z "$text" ] || break
   done
   if ended "$pid"; then
-    wait "$pid"
-    fail "$name: the program ended with status $? after the click: $(tail -n 3 "$scratch/stderr")"
+    wait "$pid" 2>/dev/null
+    fail "$name: the program ended with status $? after the click: $(tail -n 2 "$scratch/stderr" | tr '\n' ' ')"
     return
   fi
   if [ -z "$box" ]; then
     fail "$name: no message within 120 s"
     return
   fi
-  local text
-  text=$(box_text "$box")
   echo "$name: message after $(seconds_since "$began") s: ${text%%$'\n'*}"
   grep -qF -- "$too_large_text" <<<"$text" || fail "$name: the message does not say the list is too large: $text"
   xdotool windowfocus --sync "$box" key Return
@@ -80,8 +82,7 @@ memory_case() {
   local kept
   kept=$(field_text 2900 1700)
   [ "$kept" = "$typed" ] || fail "$name: Link Text holds \"$kept\", not the typed \"$typed\""
-  kill "$pid"
-  wait "$pid" 2>/dev/null
+  kill_now "$pid"
 }
 
 # idle_figure FIELD: a figure (in kB) of /proc/PID/status of the idle program, on a start of its own.
@@ -89,8 +90,7 @@ idle_figure() {
   mkdir -p "$scratch/idle-$1/ISP"
   start_program "$scratch/idle-$1" || fail "idle: the window did not appear"
   awk -v field="$1:" '$1 == field { print $2 }' "/proc/$pid/status"
-  kill "$pid"
-  wait "$pid" 2>/dev/null
+  kill_now "$pid"
 }
 
 # ---- An address-space limit.

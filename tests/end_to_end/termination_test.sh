@@ -33,7 +33,7 @@ for signal in TERM HUP; do
     echo "start-up box, SIG$signal: ended after $(seconds_since "$began") s with status $exit_status"
   else
     fail "start-up box, SIG$signal: still running $deadline_seconds s after the signal, its box open"
-    kill -KILL "$pid"
+    kill_now "$pid"
   fi
 done
 
@@ -66,7 +66,7 @@ for signal in TERM HUP; do
   else
     boxes=$(find_windows --all --onlyvisible --pid "$pid" --name '^Keyword Pages$' | wc -l)
     fail "run, SIG$signal: still running $deadline_seconds s after the signal, with $boxes message boxes open"
-    kill -KILL "$pid"
+    kill_now "$pid"
   fi
 done
 
