@@ -59,10 +59,14 @@ writer=${writer%%-*}
 
 drive second "$folder" --no-run
 # Removing a file waits for the write that is under way in it: a start that tries it hangs until the release.
-await_ready 15 || fail "the second copy's start did not end while the live copy was writing (it waits to remove the live copy's file?)"
+started_up="started and left $temporary alone"
+await_ready 15 || {
+  fail "the second copy's start did not end while the live copy was writing (it waits to remove the live copy's file?)"
+  started_up="has not finished its start; $temporary is still there"
+}
 second=$pid
 if [ -e "$scratch/backing/ISP/$temporary" ]; then
-  echo "the second copy started and left $temporary alone"
+  echo "the second copy $started_up"
 else
   fail "the second copy's start-up removed $temporary, the file of a live copy in another PID namespace"
 fi
