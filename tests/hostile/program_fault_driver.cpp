@@ -2,9 +2,11 @@
 // program's own handling of termination requests, for tests that disturb a run from outside the process. It
 // prints "ready" once the folder is prepared, clicks "Make HTML web pages" once (unless --no-run), prints every
 // message the window shows followed by a line "--", and then waits, as the program does, until it is asked to
-// end.
+// end. With --watch-progress it also prints the progress dialog's text each time it changes, as a line
+// "progress: TEXT", which only a window whose events are handled can do; with --cancel-when FILE it clicks the
+// progress dialog's Cancel once FILE exists.
 //
-//   program_fault_driver FOLDER [--no-run]
+//   program_fault_driver FOLDER [--no-run] [--watch-progress] [--cancel-when FILE]
 
 #include "main_window/form1.h"
 #include "page_generation/message_boxes.h"
@@ -14,6 +16,8 @@
 #include "platform/termination_requests.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -35,6 +39,26 @@ public:
     void open(const QString&, Failed) override { }
 };
 
+// Looks at the progress dialog as often as the window handles its events.
+void watchProgress(QWidget* window, bool print, const QString& cancelWhen)
+{
+    auto* timer = new QTimer(window);
+    QObject::connect(timer, &QTimer::timeout, window, [window, print, cancelWhen, shown = QString()]() mutable {
+        auto* dialog = window->findChild<QProgressDialog*>(QStringLiteral("RunProgress"));
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (print && dialog->labelText() != shown) {
+            shown = dialog->labelText();
+            std::printf("progress: %s\n", qPrintable(shown));
+            std::fflush(stdout);
+        }
+        if (!cancelWhen.isEmpty() && QFileInfo::exists(cancelWhen))
+            if (auto* cancel = dialog->findChild<QPushButton*>())
+                cancel->click();
+    });
+    timer->start(20);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -54,6 +78,10 @@ int main(int argc, char* argv[])
     if (!window.load())
         return 1;
     window.show();
+    const qsizetype cancelWhen = args.indexOf(QStringLiteral("--cancel-when"));
+    if (args.contains(QStringLiteral("--watch-progress")) || cancelWhen > 0)
+        watchProgress(&window, args.contains(QStringLiteral("--watch-progress")),
+            cancelWhen > 0 && cancelWhen + 1 < args.size() ? args[cancelWhen + 1] : QString());
     std::printf("ready\n");
     std::fflush(stdout);
     if (!args.contains(QStringLiteral("--no-run")))

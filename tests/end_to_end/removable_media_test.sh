@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Runs of the program's window (the driver) with its working folder on the file systems of USB sticks and
+# SD cards, each a fresh image: exFAT through FUSE (exfat-fuse), FAT through FUSE (fusefat), and exFAT and
+# FAT through the kernel's own drivers where this kernel has them (skipped otherwise, saying why). Every run
+# must write every page, and each page must hold exactly the bytes that a run on the ordinary disk writes
+# for the same keyword; the message must say that the pages were written.
+# Usage: removable_media_test.sh DRIVER   (as root)
+set -u
+driver=$1
+# shellcheck source=tests/end_to_end/common.sh
+source "$(dirname "$0")/common.sh"
+skip_unless_root "mounting exFAT and FAT images"
+
+all_written_text="HTML files created in"
+
+# Names every one of these file systems holds; exFAT holds any Unicode name as well.
+printf 'alpha\r\nBeta Gamma\r\ndelta-4\r\nepsilon.test\r\nzeta_6\r\n' >"$scratch/list.txt"
+printf 'café au lait\r\n' >"$scratch/unicode.txt"
+
+# written_pages NAME FOLDER LIST: a run of the driver over LIST in FOLDER; sets message.
+written_pages() {
+  mkdir -p "$2"
+  cp "$3" "$2/list.txt"
+  drive "$1" "$2"
+  await_ready || fail "$1: the driver did not start: $(cat "$out.errors")"
+  await_message 60 || fail "$1: no closing message"
+  kill -TERM "$pid"
+}
+
+written_pages reference "$scratch/reference/ISP" <(cat "$scratch/list.txt" "$scratch/unicode.txt")
+[ "$message" = "$all_written_text $scratch/reference/ISP directory." ] || fail "reference: the message said: $message"
+
+# same_pages NAME FOLDER LIST: every keyword of LIST has its page in FOLDER, byte for byte as the reference.
+same_pages() {
+  local name=$1 folder=$2 keyword missing=0 different=0
+  while IFS= read -r keyword; do
+    keyword=${keyword%$'\r'}
+    if [ ! -f "$folder/$keyword.html" ]; then
+      missing=$((missing + 1))
+    elif ! cmp -s "$folder/$keyword.html" "$scratch/reference/ISP/$keyword.html"; then
+      different=$((different + 1))
+    fi
+  done <"$3"
+  echo "$name: $(pages_in "$folder") pages; the message: ${message%%$'\n'*}"
+  [ "$missing" -eq 0 ] && [ "$different" -eq 0 ] ||
+    fail "$name: $missing pages missing, $different different from the page written on the ordinary disk"
+  grep -qF -- "$all_written_text $folder directory." <<<"$message" || fail "$name: the message said: $message"
+}
+
+# medium NAME MOUNT_FUNCTION LIST [MOUNT ARGUMENTS BEFORE THE IMAGE...]
+medium() {
+  local name=$1 mount=$2 list=$3
+  shift 3
+  if ! "$mount" "$@" "$scratch/$name.img" "$scratch/$name" 64 >"$scratch/$name.why"; then
+    if [ "$mount" = mount_kernel ]; then
+      echo "$name: skipped, $(cat "$scratch/$name.why")"
+    else
+      fail "$name: $(cat "$scratch/$name.why")"
+    fi
+    return
+  fi
+  written_pages "$name" "$scratch/$name/ISP" "$list"
+  same_pages "$name" "$scratch/$name/ISP" "$list"
+}
+
+cat "$scratch/list.txt" "$scratch/unicode.txt" >"$scratch/exfat-list.txt"
+medium exfat-fuse mount_exfat_fuse "$scratch/exfat-list.txt"
+medium fat-fuse mount_fat_fuse "$scratch/list.txt"
+medium exfat-kernel mount_kernel "$scratch/exfat-list.txt" exfat
+medium vfat-kernel mount_kernel "$scratch/exfat-list.txt" vfat
+
+[ "$failures" -eq 0 ] && echo "removable media: all cases passed"
+exit "$failures"

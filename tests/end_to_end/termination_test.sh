@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The real program asked to end (SIGTERM, as at a shutdown; SIGHUP, as when its terminal closes):
+#  - while the start-up error box is open (list.txt is a folder): it exits within a couple of seconds;
+#  - during a run of 100,000 keywords: it stops at the next page, writes the outcome to standard error (the
+#    text its closing message has: "The run was cancelled: P of N pages written in FOLDER."), and exits
+#    within a couple of seconds with a non-zero status, with no message box waiting for a click. P is the
+#    number of pages in the folder.
+# Usage: termination_test.sh PROGRAM   (run with $DISPLAY set)
+set -u
+program=$1
+# shellcheck source=tests/end_to_end/common.sh
+source "$(dirname "$0")/common.sh"
+skip_unless_commands xdotool
+
+# How long the program may take to end after the signal, and the outcome it writes, with P, N and FOLDER.
+deadline_seconds=3
+cancelled_text="The run was cancelled: P of N pages written in FOLDER."
+
+# ---- The start-up error box.
+for signal in TERM HUP; do
+  home=$scratch/startup-$signal
+  mkdir -p "$home/ISP/list.txt"
+  HOME=$home "$program" 2>"$scratch/stderr" &
+  pid=$!
+  started+=("$pid")
+  if ! wait_for_window '^Keyword Pages$' 30 --pid "$pid" >/dev/null; then
+    fail "start-up box, SIG$signal: no box appeared"
+    continue
+  fi
+  began=$EPOCHREALTIME
+  kill -s "$signal" "$pid"
+  if exits_within "$pid" "$deadline_seconds"; then
+    echo "start-up box, SIG$signal: ended after $(seconds_since "$began") s with status $exit_status"
+  else
+    fail "start-up box, SIG$signal: still running $deadline_seconds s after the signal, its box open"
+    kill_now "$pid"
+  fi
+done
+
+# ---- A run.
+for signal in TERM HUP; do
+  home=$scratch/run-$signal
+  mkdir -p "$home/ISP"
+  numbered_list 100000 'kw%06d\r\n' >"$home/ISP/list.txt"
+  if ! start_program "$home"; then
+    fail "run, SIG$signal: the window did not appear"
+    continue
+  fi
+  click_make_pages "$window"
+  if ! wait_until 60 test -e "$home/ISP/kw000100.html"; then
+    fail "run, SIG$signal: the run wrote no page"
+    continue
+  fi
+  began=$EPOCHREALTIME
+  kill -s "$signal" "$pid"
+  if exits_within "$pid" "$deadline_seconds"; then
+    took=$(seconds_since "$began")
+    pages=$(pages_in "$home/ISP")
+    expected=${cancelled_text/P/$pages}
+    expected=${expected/N/100000}
+    expected=${expected/FOLDER/$home/ISP}
+    echo "run, SIG$signal: ended after $took s with status $exit_status, $pages pages written"
+    [ "$exit_status" -ne 0 ] || fail "run, SIG$signal: exit status 0 after a run that was ended"
+    grep -qF -- "$expected" "$scratch/stderr" ||
+      fail "run, SIG$signal: standard error does not say \"$expected\": $(cat "$scratch/stderr")"
+  else
+    boxes=$(find_windows --all --onlyvisible --pid "$pid" --name '^Keyword Pages$' | wc -l)
+    fail "run, SIG$signal: still running $deadline_seconds s after the signal, with $boxes message boxes open"
+    kill_now "$pid"
+  fi
+done
+
+[ "$failures" -eq 0 ] && echo "termination: all cases passed"
+exit "$failures"
