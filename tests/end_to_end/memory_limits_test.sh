@@ -27,20 +27,8 @@ ldd "$program" | grep -q libasan && asan=1
 
 yes 'k/a keyword the run refuses' | head -c "${list_mb}000000" >"$scratch/list.txt"
 
-# A field's text, selected and copied from it as a user would; the field at X, Y in the form's units.
-field_text() {
-  # shellcheck disable=SC2046
-  xdotool mousemove --window "$window" $(window_point "$1" "$2") click 1 key ctrl+a ctrl+c
-  sleep 0.3
-  timeout 5 xclip -o -selection clipboard 2>/dev/null
-}
-
-# The box's text, copied as a user would: a click into the text beside the icon.
-box_text() {
-  xdotool mousemove --window "$1" 80 20 click 1 key ctrl+a ctrl+c
-  sleep 0.3
-  timeout 5 xclip -o -selection clipboard 2>/dev/null
-}
+# A field's text, copied as a user would; the field at X, Y in the form's units (15 to a pixel).
+field_text() { copy_text_at "$window" $(($1 / 15)) $(($2 / 15)); }
 
 # memory_case NAME [COMMAND PREFIX...]: the program started behind the prefix over the large list.
 memory_case() {
@@ -53,8 +41,7 @@ memory_case() {
     return
   fi
   # "Link Text" (Text2) at 2760, 1560, 3855 x 315 units.
-  # shellcheck disable=SC2046
-  xdotool mousemove --window "$window" $(window_point 2900 1700) click 1 key ctrl+a type --delay 20 "$typed"
+  xdotool mousemove --window "$window" $((2900 / 15)) $((1700 / 15)) click 1 key ctrl+a type --delay 20 "$typed"
   local began=$EPOCHREALTIME box
   click_make_pages "$window"
   # A box with a text: a window that only goes by the program's name for a moment as it appears is not one.

@@ -39,22 +39,6 @@ wait_for_box() {
   echo "$box"
 }
 
-# The box's text, selected and copied from it as a user would: a click into the text beside the icon. The
-# clipboard first holds a mark, so that the copy is seen to have arrived once the mark is gone.
-box_text() {
-  local box=$1 mark=kwpages-nothing-copied-yet text deadline=$((SECONDS + 10))
-  printf '%s' "$mark" | xclip -i -selection clipboard >/dev/null 2>&1
-  xdotool mousemove --window "$box" 80 20 click 1 key ctrl+a ctrl+c
-  while text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null); [ -z "$text" ] || [ "$text" = "$mark" ]; do
-    if [ "$SECONDS" -ge "$deadline" ]; then
-      echo "(nothing was copied from the box within 10 s)"
-      return 1
-    fi
-    sleep 0.1
-  done
-  printf '%s\n' "$text"
-}
-
 make_pipe() { mkfifo "$1"; }
 make_zeros() { ln -s /dev/zero "$1"; }
 make_random() { ln -s /dev/urandom "$1"; }

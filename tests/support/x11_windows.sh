@@ -68,3 +68,23 @@ click_make_pages() { click_control "$1" 3840 6000 5175 495; }
 
 # click_write_keywords WINDOW: clicks "write keywords" (Command3).
 click_write_keywords() { click_control "$1" 0 6120 2655 375; }
+
+# copy_text_at WINDOW X Y: the text of what lies at X, Y of the window (pixels), selected and copied as a user
+# would, with a click there, Ctrl+A and Ctrl+C. The clipboard first holds a mark, so that the copy is seen to
+# have arrived once the mark is gone; fails after 10 s without it.
+copy_text_at() {
+  local window=$1 x=$2 y=$3 mark=kwpages-nothing-copied-yet text deadline=$((SECONDS + 10))
+  printf '%s' "$mark" | xclip -i -selection clipboard >/dev/null 2>&1
+  xdotool mousemove --window "$window" "$x" "$y" click 1 key ctrl+a ctrl+c
+  while text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null); [ -z "$text" ] || [ "$text" = "$mark" ]; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "(nothing was copied within 10 s)"
+      return 1
+    fi
+    sleep 0.1
+  done
+  printf '%s\n' "$text"
+}
+
+# box_text BOX: the text of a message box, copied from beside its icon.
+box_text() { copy_text_at "$1" 80 20; }
