@@ -150,8 +150,8 @@ void Form1::buildControls()
 
     command1_ = place(new QPushButton(QStringLiteral("Make HTML web pages"), this), "Command1", 3840, 6000, 5175, 495);
     command1_->setFont(arial());
-    // Hidden, and pressed by nothing in the window: its reload of the list is the one that every run of Command1
-    // makes first (runGeneration reloads the list itself), kept as the command it has always been.
+    // Hidden, and pressed by nothing in the window: the reload it stands for is the first step of every run of
+    // Command1, which runGeneration makes itself.
     command2_
         = place(new QPushButton(QStringLiteral("Put into listbox from file"), this), "Command2", 6720, 120, 2175, 495);
     command2_->setFont(arial());
