@@ -38,7 +38,7 @@ WorkingFolderLocation workingFolderInHome(const QByteArray& home, const QString&
                                     .arg(applicationName);
     if (home.isEmpty())
         return { {}, QStringLiteral("There is no home folder: HOME is not set.") + cannotStart };
-    // Qt names files in UTF-8: a name that is not would come back from a QString as another name.
+    // Qt on Linux names files in UTF-8: a name that is not would come back from a QString as another name.
     const QString path = QFile::decodeName(home);
     const bool nameIsText = QFile::encodeName(path) == home;
     const QString shownName = nameIsText ? nativePath(path) : readableName(home);
