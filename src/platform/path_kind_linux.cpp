@@ -19,7 +19,11 @@ PathKind pathKindOfMode(mode_t mode)
 
 PathKind pathKind(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    return pathKindOfName(QFile::encodeName(path));
+}
+
+PathKind pathKindOfName(const QByteArray& name)
+{
     struct stat info { };
     if (::stat(name.constData(), &info) != 0) {
         struct stat link { };

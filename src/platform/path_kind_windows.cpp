@@ -1,5 +1,6 @@
 #include "platform/path_kind.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 PathKind pathKind(const QString& path)
@@ -10,4 +11,9 @@ PathKind pathKind(const QString& path)
     if (info.isFile())
         return PathKind::File;
     return info.isSymLink() ? PathKind::LinkToNothing : PathKind::Missing;
+}
+
+PathKind pathKindOfName(const QByteArray& name)
+{
+    return pathKind(QFile::decodeName(name));
 }

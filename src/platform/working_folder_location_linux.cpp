@@ -2,7 +2,7 @@
 
 WorkingFolderLocation defaultWorkingFolder(const QString& applicationName)
 {
-    return workingFolderInHome(qEnvironmentVariable("HOME"), applicationName);
+    return workingFolderInHome(qgetenv("HOME"), applicationName);
 }
 
 QString folderInWords(const QString& nativeFolder)

@@ -2,7 +2,8 @@
 # Starts the real program under a virtual X display, as a user would:
 #  - with a fresh home folder it shows its window and prepares ~/ISP/list.txt;
 #  - with no home folder, or one it cannot write in, it shows one critical message, no window, and exits
-#    non-zero.
+#    non-zero;
+#  - with a home folder whose name is not UTF-8 it says so, naming the folder by its bytes.
 # Usage: program_start_test.sh PROGRAM   (on a display of its own: tests/support/with_xvfb.sh)
 set -u
 program=$1
@@ -13,11 +14,15 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=tests/support/x11_windows.sh
 source "$(dirname "$0")/../support/x11_windows.sh"
-require_tools xdotool
+require_tools xdotool xclip
+
+# The one place for the texts this test expects of the program.
+not_utf8_text='lat\xE9x has a name that is not UTF-8 text'
 
 # A window titled exactly "Keyword Pages" is the message box; the main window's caption is longer.
+# start_and_expect_refusal HOME [TEXT]: TEXT, if given, is a part of the box's message.
 start_and_expect_refusal() {
-  local home=$1
+  local home=$1 expected=${2:-}
   if [ "$home" = unset ]; then
     env -u HOME "$program" &
   else
@@ -32,6 +37,11 @@ start_and_expect_refusal() {
     return
   fi
   [ -z "$(find_window 'for instructions')" ] || fail "the window was shown for home $home"
+  if [ -n "$expected" ]; then
+    local text
+    text=$(box_text "$box")
+    [[ $text == *"$expected"* ]] || fail "the message for home $home does not say '$expected': $text"
+  fi
   xdotool windowfocus --sync "$box" key Return
   wait "$pid"
   local status=$?
@@ -60,6 +70,10 @@ start_and_expect_refusal ""
 start_and_expect_refusal "$scratch/missing/home"
 touch "$scratch/home-is-a-file"
 start_and_expect_refusal "$scratch/home-is-a-file"
+# A home folder that exists, named in bytes that are not UTF-8: Qt cannot name it, and the message says so.
+not_utf8_home=$scratch/lat$'\xe9'x
+mkdir "$not_utf8_home"
+start_and_expect_refusal "$not_utf8_home" "$not_utf8_text"
 if [ "$(id -u)" -ne 0 ]; then
   # Permissions bind only users other than root.
   mkdir "$scratch/read-only" && chmod 555 "$scratch/read-only"
