@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 PathKind pathKindOfMode(mode_t mode)
@@ -17,13 +18,18 @@ PathKind pathKindOfMode(mode_t mode)
     return PathKind::Device;
 }
 
-PathKind pathKind(const QString& path)
+PathKind pathKindIn(int folder, const QByteArray& name)
 {
-    const QByteArray name = QFile::encodeName(path);
     struct stat info { };
-    if (::stat(name.constData(), &info) != 0) {
+    if (::fstatat(folder, name.constData(), &info, 0) != 0) {
         struct stat link { };
-        return ::lstat(name.constData(), &link) == 0 ? PathKind::LinkToNothing : PathKind::Missing;
+        return ::fstatat(folder, name.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0 ? PathKind::LinkToNothing
+                                                                                    : PathKind::Missing;
     }
     return pathKindOfMode(info.st_mode);
+}
+
+PathKind pathKind(const QString& path)
+{
+    return pathKindIn(AT_FDCWD, QFile::encodeName(path));
 }
