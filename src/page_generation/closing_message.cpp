@@ -65,11 +65,14 @@ Message runMessage(const RunResult& result, const QString& nativeFolder)
                            "into list.txt in %1, one per line.")
                 .arg(nativeFolder) };
     if (result.cancelled) {
-        const QString text = QStringLiteral("The run was cancelled: %1 of %2 pages written in %3.")
+        const QString text = (result.memoryRanOut
+                ? QStringLiteral("The run stopped as the memory ran out: %1 of %2 pages written in %3. Close other "
+                                 "programs, then make the pages of the other keywords in another run.")
+                : QStringLiteral("The run was cancelled: %1 of %2 pages written in %3."))
                                  .arg(QString::number(result.pagesWritten),
                                      QString::number(result.list.keywords.size()), nativeFolder);
         if (result.keywordsSkipped() == 0)
-            return { MessageIcon::Information, text };
+            return { result.memoryRanOut ? MessageIcon::Exclamation : MessageIcon::Information, text };
         return skippedMessage(result, text + u' ');
     }
     if (result.keywordsSkipped() == 0)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -26,12 +27,13 @@ constexpr int randomDrawsPerKeyword = 100;
 // Writes each page whole under no name, then gives it the first free name: a page is seen whole or not at all.
 class PageWriter {
 public:
-    PageWriter(const QString& folder, FileSystem& fileSystem, RandomSource& random, const PageTemplate& pageTemplate)
+    // folder: the working folder held open, or nothing with the reason it could not be opened in error.
+    PageWriter(std::unique_ptr<OpenFolder> folder, const QString& error, RandomSource& random,
+        const PageTemplate& pageTemplate)
         : random_(random)
         , pageTemplate_(pageTemplate)
+        , folder_(std::move(folder))
     {
-        QString error;
-        folder_ = fileSystem.openFolder(folder, error);
         if (!folder_) {
             folderProblem_ = SkipReason::FolderNotOpened;
             folderError_ = error;
@@ -177,14 +179,8 @@ int suffixForDraw(float draw)
 
 void RunOutcomes::add(const KeywordOutcome& outcome)
 {
-    if (outcome.written() && outcome.suffix >= 0) {
-        numbered_.push_back(size());
-        numbers_.push_back(quint16(outcome.suffix));
-        codes_.push_back(writtenWithNumber);
-        return;
-    }
     if (outcome.written()) {
-        codes_.push_back(writtenAsIs);
+        codes_.push_back(outcome.suffix >= 0 ? writtenWithNumber : writtenAsIs);
         return;
     }
     if (*outcome.skipped != SkipReason::StemRefused) {
@@ -200,13 +196,6 @@ void RunOutcomes::add(const KeywordOutcome& outcome)
         codes_.push_back(quint8(refusedCharacter + StemProblem::refusedCharacters.indexOf(problem.character)));
     else
         codes_.push_back(quint8(stemRefusedFor + quint8(problem.kind)));
-}
-
-int RunOutcomes::suffix(qsizetype i) const
-{
-    if (codes_.at(size_t(i)) != writtenWithNumber)
-        return -1;
-    return numbers_[size_t(std::lower_bound(numbered_.begin(), numbered_.end(), i) - numbered_.begin())];
 }
 
 bool RunOutcomes::namesKeyword(qsizetype i) const
@@ -264,34 +253,61 @@ RunResult runGeneration(
         page.title = Product::promotionUrl();
     result.title = page.title;
 
-    result.list
-        = reloadKeywordList(fileSystem, folder, progress, inputs.memoryAvailable.value_or(availableMemoryBytes()));
+    // The folder is held before its list is read, so that the whole run, its list included, belongs to the
+    // folder that was there when it began. One that cannot be opened gets no page; its list is still read, by
+    // its path, for the message to name every keyword.
+    QString folderError;
+    std::unique_ptr<OpenFolder> openFolder = fileSystem.openFolder(folder, folderError);
+    const std::uint64_t memoryAvailable = inputs.memoryAvailable.value_or(availableMemoryBytes());
+    result.list = openFolder ? reloadKeywordList(*openFolder, progress, memoryAvailable)
+                             : reloadKeywordList(fileSystem, folder, progress, memoryAvailable);
     const TextLines& keywords = result.list.keywords;
 
     const PageForm form = inputs.noRefresh ? PageForm::Plain : PageForm::Refresh;
     const PageTemplate pageTemplate(page, form);
-    PageWriter writer(folder, fileSystem, random, pageTemplate);
+    PageWriter writer(std::move(openFolder), folderError, random, pageTemplate);
 
     const qsizetype total = keywords.size();
-    result.outcomes.reserve(total);
+    try {
+        result.outcomes.reserve(total);
+    } catch (const std::bad_alloc&) {
+        refuseForMemory(result.list);
+        return result;
+    }
     if (total > 0)
         writer.startFlushing();
     TextLines::Span keyword;
-    for (qsizetype i = 0; i < total; ++i) {
-        keyword = i == 0 ? keywords.span(0) : keywords.next(keyword);
-        KeywordOutcome outcome;
-        if (keyword.size() > longestLineOfAName) {
-            outcome.skipped = SkipReason::StemRefused;
-            outcome.stemProblem = { StemProblem::Kind::TooLong };
-        } else
-            result.lastStem = writer.write(keywords.text(keyword), outcome);
-        result.outcomes.add(outcome);
-        if (outcome.written())
-            ++result.pagesWritten;
-        if (progress && !progress->keywordDone(i + 1, total) && i + 1 < total) {
-            result.cancelled = true;
-            break;
+    try {
+        for (qsizetype i = 0; i < total; ++i) {
+            keyword = i == 0 ? keywords.span(0) : keywords.next(keyword);
+            KeywordOutcome outcome;
+            if (keyword.size() > longestLineOfAName) {
+                outcome.skipped = SkipReason::StemRefused;
+                outcome.stemProblem = { StemProblem::Kind::TooLong };
+            } else
+                result.lastStem = writer.write(keywords.text(keyword), outcome);
+            result.outcomes.add(outcome);
+            if (outcome.written()) {
+                ++result.pagesWritten;
+                if (inputs.pageWritten)
+                    inputs.pageWritten(i, result.lastStem + pageExtension);
+            }
+            if (progress && !progress->keywordDone(i + 1, total) && i + 1 < total) {
+                result.cancelled = true;
+                break;
+            }
         }
+    } catch (const std::bad_alloc&) {
+        // The pages written so far are whole; the run ends there as a cancelled one does.
+        result.memoryRanOut = true;
+        result.cancelled = true;
+        if (result.pagesWritten == 0) {
+            writer.stopFlushing();
+            result.outcomes = {};
+            refuseForMemory(result.list);
+            return result;
+        }
+        keyword = keywords.span(result.outcomes.size() - 1); // the last keyword dealt with
     }
     if (result.pagesWritten > 0)
         result.flushError = writer.flush();

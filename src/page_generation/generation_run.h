@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -25,6 +26,9 @@ struct RunInputs {
     PageInputs page;
     bool noRefresh = true; // checked: pages without the refresh line
     std::optional<std::uint64_t> memoryAvailable; // the system's free memory when unset
+    // Told the file name of every page written, with its keyword's place in the list. The run itself keeps only
+    // whether a page got a number, in the keyword's byte, not the number.
+    std::function<void(qsizetype keyword, const QString& fileName)> pageWritten;
 };
 
 // Why a keyword got no page.
@@ -47,9 +51,9 @@ struct KeywordOutcome {
     bool written() const { return !skipped; }
 };
 
-// The outcomes of a run, a byte a keyword: written, written under a number (the numbers held aside), or the
-// reason it was skipped. The system's errors are held once for each stretch of keywords that met the same one,
-// so that a disk that fills up costs one text however many keywords it refuses.
+// The outcomes of a run, a byte a keyword: written, written under a number, or the reason it was skipped. The system's
+// errors are held once for each stretch of keywords that met the same one, so that a disk that fills up costs one text
+// however many keywords it refuses.
 class RunOutcomes {
 public:
     void reserve(qsizetype keywords) { codes_.reserve(size_t(keywords)); }
@@ -58,8 +62,8 @@ public:
     qsizetype size() const { return qsizetype(codes_.size()); }
     bool isEmpty() const { return codes_.empty(); }
     bool written(qsizetype i) const { return codes_.at(size_t(i)) <= writtenWithNumber; }
-    // The number appended to keyword i's name, or -1.
-    int suffix(qsizetype i) const;
+    // Whether keyword i was written under its name with a number appended.
+    bool numbered(qsizetype i) const { return codes_.at(size_t(i)) == writtenWithNumber; }
     // Whether the reason keyword i was skipped for names the keyword.
     bool namesKeyword(qsizetype i) const;
     // Why keyword i was skipped, with keyword where the reason names it; empty when written.
@@ -77,8 +81,6 @@ private:
     };
 
     std::vector<quint8> codes_;
-    std::vector<qsizetype> numbered_; // the keywords written under a number, in order, and their numbers
-    std::vector<quint16> numbers_;
     // The first keyword of every stretch that met another system error than the stretch before, and the error.
     std::vector<std::pair<qsizetype, QString>> systemErrors_;
 };
@@ -93,6 +95,7 @@ struct RunResult {
     RunOutcomes outcomes; // one per keyword dealt with, in list order
     qsizetype pagesWritten = 0;
     bool cancelled = false; // stopped by the user; outcomes then cover the keywords dealt with
+    bool memoryRanOut = false; // cancelled as an allocation failed, after pages were written
     QString flushError; // set when the disk reported a fault as the written pages were put on it
 
     qsizetype keywordsSkipped() const { return outcomes.size() - pagesWritten; }

@@ -6,6 +6,9 @@
 
 #include <QLocale>
 
+#include <functional>
+#include <new>
+
 namespace {
 
 // Feeds the list's bytes to the line reader as they are read, once it is sure the list fits in memory.
@@ -40,6 +43,7 @@ public:
     }
 
     TextLines finish() { return reader_->finish(); }
+    void release() { reader_.reset(); }
 
 private:
     bool told()
@@ -63,11 +67,13 @@ QString dataSize(std::uint64_t bytes)
     return QLocale::c().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeSIFormat);
 }
 
+const QString keywordListName = QStringLiteral("list.txt");
+
 } // namespace
 
 QString keywordListPath(const QString& folder)
 {
-    return folder + QStringLiteral("/list.txt");
+    return folder + u'/' + keywordListName;
 }
 
 std::uint64_t memoryForList(qint64 size)
@@ -77,29 +83,63 @@ std::uint64_t memoryForList(qint64 size)
     return std::uint64_t(size) * 9 / 4 + besides;
 }
 
-KeywordList reloadKeywordList(
-    FileSystem& fileSystem, const QString& folder, ListReadProgress* progress, std::uint64_t memoryAvailable)
+namespace {
+
+KeywordList readKeywordList(ListReadProgress* progress, std::uint64_t memoryAvailable,
+    const std::function<ReadResult(ChunkSink& sink, QString& error)>& read)
 {
     KeywordList list;
     ListSink sink(list, progress, memoryAvailable);
     // The message names the file, not the system's reason: its text is the one users know.
     QString error;
-    switch (fileSystem.readFile(keywordListPath(folder), sink, error)) {
-    case FileSystem::ReadResult::Read:
-        list.status = ListStatus::Read;
-        list.keywords = sink.finish();
-        break;
-    case FileSystem::ReadResult::NotAFile:
-        list.status = ListStatus::NotAFile;
-        list.whatItIs = error;
-        break;
-    case FileSystem::ReadResult::Failed:
-        list.status = ListStatus::Unreadable;
-        break;
-    case FileSystem::ReadResult::Stopped:
-        break; // the sink has said why
+    try {
+        switch (read(sink, error)) {
+        case ReadResult::Read:
+            list.status = ListStatus::Read;
+            list.keywords = sink.finish();
+            break;
+        case ReadResult::NotAFile:
+            list.status = ListStatus::NotAFile;
+            list.whatItIs = error;
+            break;
+        case ReadResult::Failed:
+            list.status = ListStatus::Unreadable;
+            break;
+        case ReadResult::Changed:
+            list.status = ListStatus::Changed;
+            break;
+        case ReadResult::Stopped:
+            break; // the sink has said why
+        }
+    } catch (const std::bad_alloc&) {
+        sink.release();
+        list.memoryNeeded = memoryForList(list.fileSize);
+        list.memoryAvailable = memoryAvailable;
+        refuseForMemory(list);
     }
     return list;
+}
+
+} // namespace
+
+KeywordList reloadKeywordList(
+    FileSystem& fileSystem, const QString& folder, ListReadProgress* progress, std::uint64_t memoryAvailable)
+{
+    return readKeywordList(progress, memoryAvailable,
+        [&](ChunkSink& sink, QString& error) { return fileSystem.readFile(keywordListPath(folder), sink, error); });
+}
+
+KeywordList reloadKeywordList(OpenFolder& folder, ListReadProgress* progress, std::uint64_t memoryAvailable)
+{
+    return readKeywordList(progress, memoryAvailable,
+        [&](ChunkSink& sink, QString& error) { return folder.readFile(keywordListName, sink, error); });
+}
+
+void refuseForMemory(KeywordList& list)
+{
+    list.keywords = {};
+    list.status = ListStatus::TooLarge;
+    list.memoryRanOut = true;
 }
 
 QString keywordShown(const TextLines& keywords, TextLines::Span keyword, qsizetype length)
@@ -136,6 +176,12 @@ std::optional<Message> keywordListProblem(const KeywordList& list, const QString
                            "from a plain text file: put one of that name in its place, with one keyword per line.")
                 .arg(nativeFolder, list.whatItIs, Product::applicationTitle) };
     case ListStatus::TooLarge:
+        if (list.memoryRanOut)
+            return Message { MessageIcon::Critical,
+                QStringLiteral("list.txt in %1 is too large for the memory this computer has free: its %2 of "
+                               "keywords may need up to %3, and the memory ran out as it was used. No page was "
+                               "written. Split the list into smaller ones, or close other programs and try again.")
+                    .arg(nativeFolder, dataSize(std::uint64_t(list.fileSize)), dataSize(list.memoryNeeded)) };
         return Message { MessageIcon::Critical,
             QStringLiteral("list.txt in %1 is too large for the memory this computer has free: its %2 of "
                            "keywords may need up to %3, and %4 is free. No page was written. Split the list "
@@ -145,6 +191,11 @@ std::optional<Message> keywordListProblem(const KeywordList& list, const QString
     case ListStatus::Cancelled:
         return Message { MessageIcon::Information,
             QStringLiteral("Reading the keyword list was cancelled, so no page was written.") };
+    case ListStatus::Changed:
+        return Message { MessageIcon::Exclamation,
+            QStringLiteral("list.txt in %1 changed while it was read, so no page was written. Wait until the "
+                           "program that writes it has saved it, then make the pages again.")
+                .arg(nativeFolder) };
     }
     return Message { MessageIcon::Critical, keywordListUnreadableText(nativeFolder) };
 }

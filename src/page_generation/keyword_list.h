@@ -9,6 +9,7 @@
 #include <optional>
 
 class FileSystem;
+class OpenFolder;
 
 QString keywordListPath(const QString& folder);
 
@@ -20,7 +21,7 @@ public:
     virtual bool listRead(qint64 done, qint64 total) = 0;
 };
 
-enum class ListStatus { Read, Unreadable, NotAFile, TooLarge, Cancelled };
+enum class ListStatus { Read, Unreadable, NotAFile, TooLarge, Cancelled, Changed };
 
 struct KeywordList {
     ListStatus status = ListStatus::Unreadable;
@@ -28,6 +29,7 @@ struct KeywordList {
     qint64 fileSize = 0; // TooLarge: the list's size, the memory it may need and the memory there was
     std::uint64_t memoryNeeded = 0;
     std::uint64_t memoryAvailable = 0;
+    bool memoryRanOut = false; // TooLarge: the memory seemed enough, but an allocation failed
     TextLines keywords; // one per line, in file order, exactly as written
 
     bool readable() const { return status == ListStatus::Read; }
@@ -38,10 +40,15 @@ struct KeywordList {
 std::uint64_t memoryForList(qint64 size);
 
 // Reads the keyword list file of the working folder in pieces, telling progress. Only a regular file is
-// read, and only when memoryAvailable holds what it may need. A file that cannot be read in full gives no
-// keywords.
+// read, and only when memoryAvailable holds what it may need. A file that cannot be read in full, or that
+// changes while it is read, gives no keywords; so does running out of memory while reading it.
 KeywordList reloadKeywordList(
     FileSystem& fileSystem, const QString& folder, ListReadProgress* progress, std::uint64_t memoryAvailable);
+// The same from the working folder held open, whatever its path leads to meanwhile.
+KeywordList reloadKeywordList(OpenFolder& folder, ListReadProgress* progress, std::uint64_t memoryAvailable);
+
+// A list refused as too large once the memory ran out while it was used: the memory it needs is let go.
+void refuseForMemory(KeywordList& list);
 
 // The longest keyword the window shows whole; no longer one can be a file name.
 inline constexpr qsizetype longestKeywordShown = 250;

@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <algorithm>
-
 namespace {
 
 const QString temporaryPrefix = QStringLiteral(".kwpages-");
@@ -61,31 +59,7 @@ bool LocalFileSystem::FileExists(const QString& path)
 FileSystem::ReadResult LocalFileSystem::readFile(const QString& path, ChunkSink& sink, QString& error)
 {
     RegularFile file;
-    switch (file.open(path, error)) {
-    case RegularFile::Opened::File:
-        break;
-    case RegularFile::Opened::NotAFile:
-        return ReadResult::NotAFile;
-    case RegularFile::Opened::Failed:
-        return ReadResult::Failed;
-    }
-    if (!sink.start(file.size()))
-        return ReadResult::Stopped;
-    constexpr qint64 chunkSize = 1 << 20;
-    QByteArray chunk(chunkSize, Qt::Uninitialized);
-    // No more than the size the file was opened with: a file that grows while it is read cannot make the
-    // reading endless.
-    for (qint64 left = file.size(); left > 0;) {
-        const qint64 read = file.read(chunk.data(), std::min(left, chunkSize), error);
-        if (read < 0)
-            return ReadResult::Failed;
-        if (read == 0)
-            break;
-        left -= read;
-        if (!sink.add(QByteArrayView(chunk.constData(), read)))
-            return ReadResult::Stopped;
-    }
-    return ReadResult::Read;
+    return readRegularFile(file, file.open(path, error), sink, error);
 }
 
 void LocalFileSystem::removeAbandonedFiles(const QString& folder)

@@ -18,6 +18,10 @@ public:
 
 enum class NewFileResult { Written, AlreadyExists, Failed };
 
+// How reading a file ended. Changed: the file was cut, grew, or was written to while it was read, so that what
+// was read is not what it holds, nor what it held.
+enum class ReadResult { Read, NotAFile, Failed, Stopped, Changed };
+
 // A file written whole in a folder but not yet under its name: nobody sees it as a page until it is named. If
 // it gets no name it is removed, and if the program is ended meanwhile it leaves no page behind.
 class PendingFile {
@@ -33,6 +37,9 @@ public:
 class OpenFolder {
 public:
     virtual ~OpenFolder() = default;
+    // Reads the regular file of that name in this folder into sink, as FileSystem::readFile does, whatever
+    // the folder's path leads to meanwhile.
+    virtual ReadResult readFile(const QString& fileName, ChunkSink& sink, QString& error) = 0;
     // The bytes in a new file of the folder that has no name yet, or nothing with error set.
     virtual std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) = 0;
     // False once the folder's path leads elsewhere or nowhere: the folder was moved, deleted or replaced.
@@ -60,10 +67,10 @@ public:
     // True only for a file (not a folder) of that name.
     virtual bool FileExists(const QString& path) = 0;
 
-    enum class ReadResult { Read, NotAFile, Failed, Stopped };
-    // Reads a regular file into sink, the bytes it held when it was opened, without ever holding them all.
-    // Anything else is refused at once, without waiting on it, and error then says what it is ("a named
-    // pipe"); on a failure it says why.
+    using ReadResult = ::ReadResult;
+    // Reads a regular file into sink, the bytes it held when it was opened, without ever holding them all; a
+    // file that changes meanwhile is Changed. Anything else is refused at once, without waiting on it, and
+    // error then says what it is ("a named pipe"); on a failure it says why.
     virtual ReadResult readFile(const QString& path, ChunkSink& sink, QString& error) = 0;
 
     // The folder held open for writing, or nothing with error set.

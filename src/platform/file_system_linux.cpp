@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/regular_file.h"
+
 #include <QFile>
 
 #include <atomic>
@@ -86,6 +88,11 @@ public:
         close(fd_);
     }
 
+    ReadResult readFile(const QString& fileName, ChunkSink& sink, QString& error) override
+    {
+        RegularFile file;
+        return readRegularFile(file, file.openIn(fd_, fileName, error), sink, error);
+    }
     std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) override;
     bool stillAtItsPath() override
     {

@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/regular_file.h"
+
 #include <QDir>
 
 #include <windows.h>
@@ -88,6 +90,12 @@ public:
     {
     }
     ~WindowsFolder() override { CloseHandle(handle_); }
+
+    ReadResult readFile(const QString& fileName, ChunkSink& sink, QString& error) override
+    {
+        RegularFile file;
+        return readRegularFile(file, file.openIn(reinterpret_cast<qintptr>(handle_), fileName, error), sink, error);
+    }
 
     std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) override
     {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 PathKind pathKindOfMode(mode_t mode)
@@ -17,6 +18,17 @@ PathKind pathKindOfMode(mode_t mode)
     return PathKind::Device;
 }
 
+PathKind pathKindIn(int folder, const QByteArray& name)
+{
+    struct stat info { };
+    if (::fstatat(folder, name.constData(), &info, 0) != 0) {
+        struct stat link { };
+        return ::fstatat(folder, name.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0 ? PathKind::LinkToNothing
+                                                                                    : PathKind::Missing;
+    }
+    return pathKindOfMode(info.st_mode);
+}
+
 PathKind pathKind(const QString& path)
 {
     return pathKindOfName(QFile::encodeName(path));
@@ -24,10 +36,5 @@ PathKind pathKind(const QString& path)
 
 PathKind pathKindOfName(const QByteArray& name)
 {
-    struct stat info { };
-    if (::stat(name.constData(), &info) != 0) {
-        struct stat link { };
-        return ::lstat(name.constData(), &link) == 0 ? PathKind::LinkToNothing : PathKind::Missing;
-    }
-    return pathKindOfMode(info.st_mode);
+    return pathKindIn(AT_FDCWD, name);
 }

@@ -2,7 +2,12 @@
 
 #include "platform/path_kind.h"
 
+#include <QByteArray>
+
 #include <sys/types.h>
 
 // What a file of this mode is, as stat tells it.
 PathKind pathKindOfMode(mode_t mode);
+
+// What the name names in a folder held open (its descriptor, or AT_FDCWD for the current folder).
+PathKind pathKindIn(int folder, const QByteArray& name);

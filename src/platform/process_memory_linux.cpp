@@ -1,19 +1,20 @@
 #include "platform/process_memory.h"
 
+#include "platform/memory_limits.h"
+
 #include <fstream>
-#include <limits>
+#include <iterator>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
-// A figure of a /proc file such as "VmHWM:   1234 kB", in bytes; 0 when the file does not hold it.
-std::uint64_t procFigure(const char* file, const std::string& name)
+// A whole small file of /proc or /sys; empty when it cannot be read.
+std::string fileText(const std::string& path)
 {
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(name, 0) == 0)
-            return std::stoull(line.substr(name.size())) * 1024;
-    return 0;
+    std::ifstream in(path);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
 } // namespace
@@ -21,12 +22,21 @@ std::uint64_t procFigure(const char* file, const std::string& name)
 std::uint64_t peakMemoryBytes()
 {
     // VmHWM rather than getrusage: the latter keeps the peak of the process that started this one.
-    return procFigure("/proc/self/status", "VmHWM:");
+    return procFigure(fileText("/proc/self/status"), "VmHWM:").value_or(0);
 }
 
 std::uint64_t availableMemoryBytes()
 {
-    if (const std::uint64_t available = procFigure("/proc/meminfo", "MemAvailable:"))
-        return available;
-    return std::numeric_limits<std::uint64_t>::max();
+    MemoryTexts texts;
+    texts.memInfo = fileText("/proc/meminfo");
+    texts.status = fileText("/proc/self/status");
+    if (struct rlimit limit {}; getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        texts.addressSpaceLimit = limit.rlim_cur;
+    for (const CgroupFolder& folder :
+        memoryCgroupFolders(fileText("/proc/self/cgroup"), fileText("/proc/self/mountinfo"))) {
+        const std::string files = folder.path + "/memory.";
+        texts.cgroups.push_back({ folder.unified, fileText(files + (folder.unified ? "max" : "limit_in_bytes")),
+            fileText(files + (folder.unified ? "current" : "usage_in_bytes")), fileText(files + "stat") });
+    }
+    return availableMemory(texts);
 }

@@ -9,6 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+RegularFile::State stateOf(const struct stat& info)
+{
+    return { info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec };
+}
+
+} // namespace
+
 RegularFile::~RegularFile()
 {
     if (handle_ != -1)
@@ -17,12 +26,18 @@ RegularFile::~RegularFile()
 
 RegularFile::Opened RegularFile::open(const QString& path, QString& error)
 {
+    return openIn(AT_FDCWD, path, error);
+}
+
+RegularFile::Opened RegularFile::openIn(qintptr folder, const QString& name, QString& error)
+{
     // Without O_NONBLOCK, opening a named pipe waits for a writer, which may never come. Whether it is a file
     // is asked of what was opened, not of the path again, which may lead elsewhere by then.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray encoded = QFile::encodeName(name);
+    const int descriptor = ::openat(int(folder), encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         error = qt_error_string(errno);
-        return refusedOrFailed(path, error);
+        return refusedOrFailed(pathKindIn(int(folder), encoded), error);
     }
     handle_ = descriptor;
     struct stat info { };
@@ -34,8 +49,16 @@ RegularFile::Opened RegularFile::open(const QString& path, QString& error)
         error = pathKindText(pathKindOfMode(info.st_mode));
         return Opened::NotAFile;
     }
-    size_ = info.st_size;
+    opened_ = stateOf(info);
     return Opened::File;
+}
+
+std::optional<RegularFile::State> RegularFile::stateNow() const
+{
+    struct stat info { };
+    if (::fstat(int(handle_), &info) != 0)
+        return std::nullopt;
+    return stateOf(info);
 }
 
 qint64 RegularFile::read(char* into, qint64 max, QString& error)

@@ -1,10 +1,9 @@
 #include "platform/regular_file.h"
 
-#include "platform/path_kind.h"
-
 #include <QDir>
 
 #include <algorithm>
+#include <vector>
 
 #include <windows.h>
 
@@ -13,6 +12,32 @@ namespace {
 HANDLE handleOf(qintptr handle)
 {
     return reinterpret_cast<HANDLE>(handle);
+}
+
+RegularFile::State stateOf(const BY_HANDLE_FILE_INFORMATION& info)
+{
+    const auto joined = [](DWORD high, DWORD low) { return (quint64(high) << 32) | low; };
+    return { info.dwVolumeSerialNumber, joined(info.nFileIndexHigh, info.nFileIndexLow),
+        qint64(joined(info.nFileSizeHigh, info.nFileSizeLow)),
+        qint64(joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)), 0 };
+}
+
+// The path of a folder held open, as the system names it now, without the "\\?\" it puts first.
+QString heldFolderPath(HANDLE folder)
+{
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(folder, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            const QString named = QString::fromWCharArray(path.data(), int(length));
+            if (named.startsWith(QStringLiteral("\\\\?\\UNC\\")))
+                return QStringLiteral("\\\\") + named.sliced(8);
+            return named.startsWith(QStringLiteral("\\\\?\\")) ? named.sliced(4) : named;
+        }
+        path.resize(length + 1);
+    }
 }
 
 } // namespace
@@ -31,7 +56,7 @@ RegularFile::Opened RegularFile::open(const QString& path, QString& error)
         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error = qt_error_string(-1);
-        return refusedOrFailed(path, error);
+        return refusedOrFailed(pathKind(path), error);
     }
     handle_ = reinterpret_cast<qintptr>(handle);
     const DWORD type = GetFileType(handle);
@@ -47,8 +72,27 @@ RegularFile::Opened RegularFile::open(const QString& path, QString& error)
         error = pathKindText(kind);
         return Opened::NotAFile;
     }
-    size_ = (qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    opened_ = stateOf(info);
     return Opened::File;
+}
+
+RegularFile::Opened RegularFile::openIn(qintptr folder, const QString& name, QString& error)
+{
+    // The folder is held without FILE_SHARE_DELETE: its path leads to it for as long as it is held.
+    const QString folderPath = heldFolderPath(handleOf(folder));
+    if (folderPath.isEmpty()) {
+        error = qt_error_string(-1);
+        return Opened::Failed;
+    }
+    return open(folderPath + u'\\' + name, error);
+}
+
+std::optional<RegularFile::State> RegularFile::stateNow() const
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!GetFileInformationByHandle(handleOf(handle_), &info))
+        return std::nullopt;
+    return stateOf(info);
 }
 
 qint64 RegularFile::read(char* into, qint64 max, QString& error)

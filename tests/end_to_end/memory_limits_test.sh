@@ -47,7 +47,7 @@ memory_case() {
   # A box with a text: a window that only goes by the program's name for a moment as it appears is not one.
   local text=
   while running "$pid" && [ "$(seconds_since "$began" | cut -d. -f1)" -lt 120 ]; do
-    box=$(wait_for_window '^Keyword Pages$' 1 --pid "$pid") || continue
+    box=$(wait_for_window '^Keyword Pages$' 1 --all --pid "$pid") || continue
     text=$(box_text "$box")
     [ -z "$text" ] || break
   done
@@ -63,7 +63,7 @@ memory_case() {
   echo "$name: message after $(seconds_since "$began") s: ${text%%$'\n'*}"
   grep -qF -- "$too_large_text" <<<"$text" || fail "$name: the message does not say the list is too large: $text"
   xdotool windowfocus --sync "$box" key Return
-  wait_until_gone '^Keyword Pages$' 10 --pid "$pid" || fail "$name: the message did not close"
+  wait_until_gone '^Keyword Pages$' 10 --all --pid "$pid" || fail "$name: the message did not close"
   [ "$(pages_in "$home/ISP")" -eq 0 ] || fail "$name: pages were written"
   running "$pid" || fail "$name: the program ended once the message was closed"
   local kept

@@ -45,11 +45,11 @@ protected:
     }
 
     // Every outcome as the page's file name when written, or "!" and the reason when skipped.
-    static QStringList outcomesOf(const RunResult& result)
+    QStringList outcomesOf(const RunResult& result) const
     {
         QStringList outcomes;
         for (qsizetype i = 0; i < result.outcomes.size(); ++i)
-            outcomes.append(result.outcomes.written(i) ? pageFileName(result, i) : u'!' + result.skipReason(i));
+            outcomes.append(result.outcomes.written(i) ? pages.fileName(i) : u'!' + result.skipReason(i));
         return outcomes;
     }
 
@@ -59,7 +59,7 @@ protected:
         Files expected = before;
         for (qsizetype i = 0; i < result.outcomes.size(); ++i)
             if (result.outcomes.written(i))
-                expected.insert(pageFileName(result, i), pageBytes(result.list.keywords.line(i)));
+                expected.insert(pages.fileName(i), pageBytes(result.list.keywords.line(i)));
         EXPECT_EQ(filesIn(folder), expected);
     }
 
@@ -70,6 +70,7 @@ protected:
     FaultyFileSystem fileSystem;
     ScriptedRandom random { { 0.1234f, 0.5f } };
     RunInputs inputs;
+    WrittenPages pages { inputs };
 };
 
 struct WriteFaultCase {

@@ -174,7 +174,8 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
     else if (fault.kind == DiskFault::Kind::ReadOnly)
         fileSystem.newFilesBeforeReadOnly = fault.pagesBefore;
     CollidingRandom random(seed);
-    const RunInputs inputs = pageInputs(seed);
+    RunInputs inputs = pageInputs(seed);
+    const WrittenPages pages(inputs);
     const RunResult result = runGeneration(inputs, place.folder, fileSystem, random);
 
     if (place.outsideFolder() != outsideBefore)
@@ -220,9 +221,16 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
         ++written;
         if (referenceStemRefused(keyword))
             return describe(keyword) + QStringLiteral(" was written though no system takes its name");
-        if (const int suffix = result.outcomes.suffix(i); suffix < -1 || suffix > 10000)
-            return describe(keyword) + QStringLiteral(" got the number %1").arg(suffix);
-        const QString name = pageFileName(result, i);
+        const QString name = pages.fileName(i);
+        const QString number = name.startsWith(keyword) && name.endsWith(pageExtension)
+            ? name.sliced(keyword.size()).chopped(pageExtension.size())
+            : QStringLiteral("?");
+        bool isNumber = false;
+        const int suffix = number.toInt(&isNumber);
+        if (!number.isEmpty() && (!isNumber || suffix < 0 || suffix > 10000 || number != QString::number(suffix)))
+            return describe(keyword) + QStringLiteral(" got the name %1").arg(name);
+        if (result.outcomes.numbered(i) == number.isEmpty())
+            return describe(keyword) + QStringLiteral(" got the name %1, but its outcome says otherwise").arg(name);
         if (insideBefore.contains(name))
             return describe(keyword) + QStringLiteral(" was reported written to %1, which was there before").arg(name);
         if (newPages.contains(name))

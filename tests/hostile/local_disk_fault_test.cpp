@@ -102,8 +102,10 @@ TEST(LocalDiskFaults, ALinkToNothingTakesItsNameAndIsNeverFollowed)
 
     writeFile(folder + "/list.txt", "link\r\n");
     ScriptedRandom random { { 0.5f } };
-    const RunResult result = runGeneration(RunInputs {}, folder, fileSystem, random);
-    EXPECT_EQ(pageFileName(result, 0), "link5000.html");
+    RunInputs inputs;
+    const WrittenPages pages(inputs);
+    const RunResult result = runGeneration(inputs, folder, fileSystem, random);
+    EXPECT_EQ(pages.fileName(0), "link5000.html");
     EXPECT_TRUE(result.outcomes.written(0)) << result.skipReason(0).toStdString();
     EXPECT_FALSE(QFileInfo::exists(root.filePath("target.html")));
 }

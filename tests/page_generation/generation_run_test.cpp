@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +78,7 @@ protected:
     LocalFileSystem fileSystem;
     ScriptedRandom random { { 0.1234f, 0.5f } };
     RunInputs inputs;
+    WrittenPages pages { inputs };
 };
 
 TEST_F(GenerationRun, WritesOnePagePerKeywordAndLeavesTheLastForTheWindow)
@@ -166,9 +170,12 @@ TEST_F(GenerationRun, ATakenNameGetsANumberAndNoFileIsReplaced)
     const Files expected { { "list.txt", "a\r\nb\r\nb\r\n" }, { "a.html", "old a" }, { "a1234.html", "old a1234" },
         { "a5000.html", pageBytes("a") }, { "b.html", pageBytes("b") }, { "b5000.html", pageBytes("b") } };
     EXPECT_EQ(filesIn(folder), expected);
-    EXPECT_EQ(pageFileName(result, 0), "a5000.html");
-    EXPECT_EQ(pageFileName(result, 1), "b.html");
-    EXPECT_EQ(pageFileName(result, 2), "b5000.html");
+    EXPECT_EQ(pages.fileName(0), "a5000.html");
+    EXPECT_EQ(pages.fileName(1), "b.html");
+    EXPECT_EQ(pages.fileName(2), "b5000.html");
+    EXPECT_EQ(pages.size(), 3);
+    EXPECT_TRUE(result.outcomes.numbered(0));
+    EXPECT_FALSE(result.outcomes.numbered(1));
     EXPECT_EQ(result.lastStem, "b5000");
     EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, "b"));
     EXPECT_EQ(random.drawsTaken, 3);
@@ -185,7 +192,7 @@ TEST_F(GenerationRun, TriesEveryNumberInOrderWhenDrawsKeepHittingTakenNames)
 
     EXPECT_EQ(filesIn(folder).value("a7777.html"), pageBytes("a"));
     EXPECT_EQ(result.pagesWritten, 1);
-    EXPECT_EQ(result.outcomes.suffix(0), 7777);
+    EXPECT_EQ(pages.fileName(0), "a7777.html");
     EXPECT_EQ(result.skipReason(1), "every name from a0.html to a10000.html is taken");
     EXPECT_EQ(filesIn(folder).size(), 10003);
 }
@@ -199,7 +206,7 @@ TEST_F(GenerationRun, AKeywordWhoseNumbersAreAllTakenIsNotTriedAgain)
     writeList("k\r\nk\r\nk\r\nm\r\n");
     const RunResult result = runGeneration(inputs, folder, faulty, random);
 
-    EXPECT_EQ(pageFileName(result, 0), "k9999.html");
+    EXPECT_EQ(pages.fileName(0), "k9999.html");
     EXPECT_EQ(result.skipReason(1), "every name from k0.html to k10000.html is taken");
     EXPECT_EQ(result.skipReason(2), "every name from k0.html to k10000.html is taken");
     EXPECT_EQ(filesIn(folder).keys(), QStringList({ "k9999.html", "list.txt", "m.html" }));
@@ -215,7 +222,7 @@ TEST_F(GenerationRun, ANumberThatMakesADeviceNameCountsAsTaken)
     random = ScriptedRandom { { 0.0001f, 0.001f } };
     writeList("COM");
     const RunResult result = run();
-    EXPECT_EQ(pageFileName(result, 0), "COM10.html");
+    EXPECT_EQ(pages.fileName(0), "COM10.html");
     EXPECT_FALSE(filesIn(folder).contains("COM1.html"));
 }
 
@@ -533,6 +540,148 @@ TEST_F(GenerationRun, AFolderMovedDuringTheRunGetsNoMorePagesAndNothingIsWritten
             "\n\"d\": not written: the working folder was moved, deleted or replaced during the run" }));
 }
 
+// Runs a step as the list is read and after each keyword, as a user or another program might act meanwhile.
+class Meanwhile : public RunProgress {
+public:
+    std::function<void(qint64 bytesRead)> whileReading = [](qint64) {};
+    std::function<void(qsizetype keywordsDone)> whileWriting = [](qsizetype) {};
+
+    bool listRead(qint64 done, qint64) override
+    {
+        whileReading(done);
+        return true;
+    }
+    bool keywordDone(qsizetype done, qsizetype) override
+    {
+        whileWriting(done);
+        return true;
+    }
+};
+
+// The folder is held before its list is read: a folder put in its place while the list is read gives no
+// keyword to the run, and gets no page.
+TEST_F(GenerationRun, AFolderReplacedWhileItsListIsReadGetsNoPageAndItsListIsNotRead)
+{
+    writeList("a\r\nb\r\n");
+    writeFile(root.filePath("sibling/list.txt"), "other\r\n");
+    bool moved = false;
+    Meanwhile swap;
+    swap.whileReading = [&](qint64) {
+        if (!moved && QDir(root.path()).rename("ISP", "ISP.moved"))
+            moved = QFile::link(root.filePath("sibling"), folder);
+    };
+    const RunResult result = runGeneration(inputs, folder, fileSystem, random, &swap);
+
+    EXPECT_EQ(result.list.keywords.toStringList(), QStringList({ "a", "b" }));
+    EXPECT_EQ(filesIn(root.filePath("sibling")).keys(), QStringList { "list.txt" });
+    if (!moved) { // Windows refuses to rename the folder while the run holds it
+        EXPECT_EQ(filesIn(folder).keys(), QStringList({ "a.html", "b.html", "list.txt" }));
+        return;
+    }
+    EXPECT_EQ(filesIn(root.filePath("ISP.moved")).keys(), QStringList { "list.txt" });
+    EXPECT_EQ(result.pagesWritten, 0);
+    EXPECT_EQ(result.skipReason(1), "not written: the working folder was moved, deleted or replaced during the run");
+}
+
+struct ListChange {
+    const char* name;
+    QByteArray line; // the list: this line over and over, past the first piece read
+    std::function<qint64(qint64 listSize)> cutAt; // where the list is cut once its first piece is read
+};
+
+void PrintTo(const ListChange& change, std::ostream* os)
+{
+    *os << change.name;
+}
+
+class ListChangedWhileRead : public GenerationRun, public testing::WithParamInterface<ListChange> { };
+
+// A list cut while it is read would give a keyword cut short, and one cut inside a character would be taken
+// for the 8-bit code page, every name garbled: the run writes no page and says why.
+TEST_P(ListChangedWhileRead, WritesNoPageAndSaysSo)
+{
+    QByteArray list;
+    while (list.size() < 3000000)
+        list += GetParam().line;
+    writeList(list);
+    Meanwhile cut;
+    cut.whileReading = [&](qint64 done) {
+        if (done > 0 && done < list.size())
+            QFile(folder + "/list.txt").resize(GetParam().cutAt(list.size()));
+    };
+    const RunResult result = runGeneration(inputs, folder, fileSystem, random, &cut);
+
+    EXPECT_EQ(result.list.status, ListStatus::Changed);
+    EXPECT_TRUE(result.list.keywords.isEmpty());
+    EXPECT_TRUE(result.outcomes.isEmpty());
+    EXPECT_EQ(filesIn(folder).keys(), QStringList { "list.txt" });
+    EXPECT_EQ(closingMessage(result, "/f"),
+        (Message { MessageIcon::Exclamation,
+            "list.txt in /f changed while it was read, so no page was written. Wait until the program that writes "
+            "it has saved it, then make the pages again." }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, ListChangedWhileRead,
+    testing::Values(ListChange { "InsideAKeyword", "keyword\r\n", [](qint64 size) { return size - 5; } },
+        ListChange { "InsideACharacter", "caf\xC3\xA9\r\n", [](qint64 size) { return size - 3; } },
+        ListChange { "BeforeWhatWasRead", "keyword\r\n", [](qint64) { return 100; } }),
+    [](const testing::TestParamInfo<ListChange>& info) { return info.param.name; });
+
+struct AllocationFailure {
+    const char* name;
+    QByteArray list;
+    qint64 failAtByte; // as the list is read, once this many bytes are read; -1: not then
+    qsizetype failAtKeyword; // once this many keywords are dealt with; -1: not then
+    QStringList pages;
+    Message message;
+};
+
+void PrintTo(const AllocationFailure& failure, std::ostream* os)
+{
+    *os << failure.name;
+}
+
+class MemoryRunsOut : public GenerationRun, public testing::WithParamInterface<AllocationFailure> { };
+
+// The memory can run out although it seemed enough, when other programs take it meanwhile: the list is then
+// refused as too large, as one that was too large from the start, and a run that has written pages already
+// stops with them.
+TEST_P(MemoryRunsOut, AndTheListIsRefusedOrTheRunStops)
+{
+    const AllocationFailure& failure = GetParam();
+    writeList(failure.list);
+    Meanwhile exhausted;
+    exhausted.whileReading = [&](qint64 done) {
+        if (done == failure.failAtByte)
+            throw std::bad_alloc();
+    };
+    exhausted.whileWriting = [&](qsizetype done) {
+        if (done == failure.failAtKeyword)
+            throw std::bad_alloc();
+    };
+    const RunResult result = runGeneration(inputs, folder, fileSystem, random, &exhausted);
+
+    EXPECT_EQ(filesIn(folder).keys(), failure.pages);
+    EXPECT_EQ(closingMessage(result, "/f"), failure.message);
+}
+
+const Message refusedAsTooLarge { MessageIcon::Critical,
+    "list.txt in /f is too large for the memory this computer has free: its 14 bytes of keywords may need up to "
+    "67.1 MB, and the memory ran out as it was used. No page was written. Split the list into smaller ones, or "
+    "close other programs and try again." };
+
+INSTANTIATE_TEST_SUITE_P(Moments, MemoryRunsOut,
+    testing::Values(
+        AllocationFailure { "AsTheListIsRead", "a/x\r\nb\r\nc\r\nd\r\n", 0, -1, { "list.txt" }, refusedAsTooLarge },
+        AllocationFailure { "BeforeAnyPage", "a/x\r\nb\r\nc\r\nd\r\n", -1, 1, { "list.txt" }, refusedAsTooLarge },
+        AllocationFailure { "AfterAPage", "a/x\r\nb\r\nc\r\nd\r\n", -1, 2, { "b.html", "list.txt" },
+            { MessageIcon::Exclamation,
+                "The run stopped as the memory ran out: 1 of 4 pages written in /f. Close other programs, then make "
+                "the pages of the other keywords in another run. 1 keyword skipped:\n\n\"a/x\": holds a path "
+                "separator",
+                "\"a/x\": holds a path separator" } }),
+    [](const testing::TestParamInfo<AllocationFailure>& info) { return info.param.name; });
+
 TEST_F(GenerationRun, CancelStopsAfterThePageInHand)
 {
     writeList("a\r\nb/x\r\nc\r\nd\r\ne\r\n");
@@ -569,7 +718,8 @@ TEST_F(GenerationRun, CancelOnTheLastKeywordIsACompleteRun)
 }
 
 // However many different reasons a run meets, such as write errors that each name something else, every
-// keyword keeps its own, and every number its keyword.
+// keyword keeps its own, and whether it was written under a number (the number itself is told as the page is
+// written, and not kept).
 TEST(RunOutcomes, KeepEveryReasonAndNumberHoweverManyDifferentOnesThereAre)
 {
     RunOutcomes outcomes;
@@ -589,7 +739,7 @@ TEST(RunOutcomes, KeepEveryReasonAndNumberHoweverManyDifferentOnesThereAre)
     ASSERT_EQ(outcomes.size(), 1200);
     for (int i = 0; i < 1200; ++i) {
         EXPECT_EQ(outcomes.written(i), i % 4 == 0) << i;
-        EXPECT_EQ(outcomes.suffix(i), i % 4 == 0 ? i : -1) << i;
+        EXPECT_EQ(outcomes.numbered(i), i % 4 == 0) << i;
         const QString expected = i % 4 == 0 ? QString()
             : i % 4 == 3                    ? QStringLiteral("every name from k0.html to k10000.html is taken")
                                             : reasonOf(i);

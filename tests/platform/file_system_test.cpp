@@ -3,6 +3,7 @@
 #include "support/qt_printers.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -112,7 +113,8 @@ TEST_F(LocalFiles, ReadFileStopsWhenTheSinkSaysSo)
     EXPECT_EQ(atStart.pieces, 0);
 }
 
-// A file that grows while it is read, as a log would, cannot keep the reading going for ever.
+// A file that grows while it is read, as a log would, cannot keep the reading going for ever: only the bytes it
+// held are read, and it is then found changed.
 TEST_F(LocalFiles, ReadFileReadsWhatTheFileHeldWhenItWasOpened)
 {
     const QByteArray bytes(1500000, 'k');
@@ -122,8 +124,109 @@ TEST_F(LocalFiles, ReadFileReadsWhatTheFileHeldWhenItWasOpened)
     QFile appender(path);
     ASSERT_TRUE(appender.open(QIODevice::Append));
     sink.onPiece = [&] { appender.write(QByteArray(1 << 20, 'x')), appender.flush(); };
-    EXPECT_EQ(fs.readFile(path, sink, error), FileSystem::ReadResult::Read);
+    EXPECT_EQ(fs.readFile(path, sink, error), FileSystem::ReadResult::Changed);
     EXPECT_EQ(sink.bytesRead, bytes);
+}
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(const QString& path)> change; // made to the file once its first piece is read
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReadFileFindsAChange : public LocalFiles, public testing::WithParamInterface<ChangeCase> { };
+
+// A list that an editor saves in place or a user cuts while it is read holds neither what it held nor what it
+// holds now; every such change is told, whether it shortens the file, lengthens it or keeps its size.
+TEST_P(ReadFileFindsAChange, MadeWhileItIsRead)
+{
+    const QString path = dir.filePath("list.txt");
+    writeFile(path, QByteArray(3000000, 'k'));
+    // Written long ago, so that a change now gives it another time of last write on any file system.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC), QFile::FileModificationTime));
+    file.close();
+    RecordingSink sink;
+    sink.onPiece = [&] {
+        if (sink.pieces == 1)
+            GetParam().change(path);
+    };
+    EXPECT_EQ(fs.readFile(path, sink, error), FileSystem::ReadResult::Changed);
+    EXPECT_LE(sink.bytesRead.size(), 3000000);
+}
+
+void resize(const QString& path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.resize(size))
+        qFatal("cannot resize %s", qPrintable(path));
+}
+
+void overwrite(const QString& path, qint64 at, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(at) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ReadFileFindsAChange,
+    testing::Values(ChangeCase { "CutBeforeTheBytesRead", [](const QString& path) { resize(path, 1000); } },
+        ChangeCase { "CutAfterTheBytesRead", [](const QString& path) { resize(path, 2500000); } },
+        ChangeCase { "Lengthened", [](const QString& path) { resize(path, 3000001); } },
+        ChangeCase { "WrittenInPlaceAtItsSize", [](const QString& path) { overwrite(path, 2000000, "other"); } },
+        ChangeCase { "WrittenInPlaceWhereItWasRead", [](const QString& path) { overwrite(path, 10, "other"); } },
+        ChangeCase { "SavedInPlace", [](const QString& path) { writeFile(path, QByteArray(3000000, 'z')); } }),
+    [](const testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
+
+TEST_F(LocalFiles, AFileReplacedWhileItIsReadIsReadAsItWas)
+{
+    const QString path = dir.filePath("list.txt");
+    const QByteArray bytes(3000000, 'k');
+    writeFile(path, bytes);
+    RecordingSink sink;
+    sink.onPiece = [&] {
+        if (sink.pieces == 1) {
+            writeFile(dir.filePath("new.txt"), "other");
+            QFile::remove(path);
+            QFile::rename(dir.filePath("new.txt"), path);
+        }
+    };
+    EXPECT_EQ(fs.readFile(path, sink, error), FileSystem::ReadResult::Read) << "an editor that saves by renaming";
+    EXPECT_EQ(sink.bytesRead, bytes);
+}
+
+// The list is read in the folder held open: a folder put in its place meanwhile is not read.
+TEST_F(LocalFiles, AFolderHeldOpenReadsItsOwnFileWhateverItsPathLeadsTo)
+{
+    QDir(dir.path()).mkdir("ISP");
+    writeFile(dir.filePath("ISP/list.txt"), "own\r\n");
+    const std::unique_ptr<OpenFolder> folder = fs.openFolder(dir.filePath("ISP"), error);
+    ASSERT_TRUE(folder) << error.toStdString();
+    RecordingSink sink;
+    EXPECT_EQ(folder->readFile("list.txt", sink, error), FileSystem::ReadResult::Read) << error.toStdString();
+    EXPECT_EQ(sink.bytesRead, "own\r\n");
+    RecordingSink missing;
+    EXPECT_EQ(folder->readFile("missing.txt", missing, error), FileSystem::ReadResult::Failed);
+    if (!QDir(dir.path()).rename("ISP", "moved"))
+        return; // Windows: nobody can rename the folder while it is held
+    QDir(dir.path()).mkdir("ISP");
+    writeFile(dir.filePath("ISP/list.txt"), "other\r\n");
+    RecordingSink afterMove;
+    EXPECT_EQ(folder->readFile("list.txt", afterMove, error), FileSystem::ReadResult::Read);
+    EXPECT_EQ(afterMove.bytesRead, "own\r\n");
+#ifdef Q_OS_UNIX
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("moved/pipe")).constData(), 0600), 0);
+    RecordingSink pipe;
+    alarm(20);
+    EXPECT_EQ(folder->readFile("pipe", pipe, error), FileSystem::ReadResult::NotAFile);
+    alarm(0);
+    EXPECT_EQ(error, "a named pipe");
+#endif
 }
 
 TEST_F(LocalFiles, ReadFileFailsForNothingAndSaysWhy)

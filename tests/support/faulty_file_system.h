@@ -37,12 +37,7 @@ public:
 
     ReadResult readFile(const QString& path, ChunkSink& sink, QString& error) override
     {
-        beforeRead(path);
-        if (failRead(path)) {
-            error = QStringLiteral("Input/output error");
-            return ReadResult::Failed;
-        }
-        return LocalFileSystem::readFile(path, sink, error);
+        return read(path, error, [&] { return LocalFileSystem::readFile(path, sink, error); });
     }
 
     std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& error) override
@@ -55,6 +50,17 @@ public:
 
 private:
     bool reached(int limit) const { return limit >= 0 && newFilesWritten >= limit; }
+
+    // A read by path, or in a folder held open, with the faults of reading.
+    template <typename Read> ReadResult read(const QString& path, QString& error, Read realRead)
+    {
+        beforeRead(path);
+        if (failRead(path)) {
+            error = QStringLiteral("Input/output error");
+            return ReadResult::Failed;
+        }
+        return realRead();
+    }
 
     class File : public PendingFile {
     public:
@@ -93,6 +99,10 @@ private:
             , path_(path)
             , real_(std::move(real))
         {
+        }
+        ReadResult readFile(const QString& fileName, ChunkSink& sink, QString& error) override
+        {
+            return faults_.read(path_ + u'/' + fileName, error, [&] { return real_->readFile(fileName, sink, error); });
         }
         std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) override
         {

@@ -1,0 +1,109 @@
+// The memory a run takes beside its list, measured on the heap as glibc counts it.
+
+#include "page_generation/generation_run.h"
+#include "page_generation/keyword_list.h"
+#include "platform/file_system.h"
+#include "support/fakes.h"
+#include "support/folder_files.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <malloc.h>
+#include <memory>
+
+namespace {
+
+// The bytes the heap holds in use: its arenas' and its blocks mapped on their own.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Writes nothing to the disk and names every page under a number: a name without one counts as taken, and
+// every numbered name is free. The list is read from the disk.
+class EveryPageNumbered : public LocalFileSystem {
+public:
+    std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& error) override
+    {
+        std::unique_ptr<OpenFolder> real = LocalFileSystem::openFolder(path, error);
+        return real ? std::make_unique<Folder>(std::move(real)) : nullptr;
+    }
+
+private:
+    class Page : public PendingFile {
+    public:
+        NewFileResult name(const QString& fileName, QString&) override
+        {
+            const bool numbered = fileName.at(fileName.size() - 6).isDigit(); // the character before ".html"
+            return numbered ? NewFileResult::Written : NewFileResult::AlreadyExists;
+        }
+    };
+
+    class Folder : public OpenFolder {
+    public:
+        explicit Folder(std::unique_ptr<OpenFolder> real)
+            : real_(std::move(real))
+        {
+        }
+        ReadResult readFile(const QString& fileName, ChunkSink& sink, QString& error) override
+        {
+            return real_->readFile(fileName, sink, error);
+        }
+        std::unique_ptr<PendingFile> write(QByteArrayView, QString&) override { return std::make_unique<Page>(); }
+        bool stillAtItsPath() override { return true; }
+        void startFlushing() override { }
+        void stopFlushing() override { }
+        bool flush(QString&) override { return true; }
+
+    private:
+        std::unique_ptr<OpenFolder> real_;
+    };
+};
+
+// The run keeps a byte a keyword beside the list, so that the memory a list may need is known before it is
+// read, whatever names its pages get: the numbers of numbered pages are told as they are written, not kept.
+TEST(RunMemory, IsAByteAKeywordWhenEveryPageGetsANumber)
+{
+    {
+        const std::size_t before = heapInUse();
+        const auto probe = std::make_unique<char[]>(1 << 20);
+        probe[0] = 1;
+        if (heapInUse() < before + (1 << 20))
+            GTEST_SKIP() << "the heap is not glibc's here (a sanitizer's allocator): its use cannot be measured";
+    }
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    constexpr int keywords = 200000;
+    QByteArray list;
+    for (int i = 0; i < keywords; ++i)
+        list += "kw" + QByteArray::number(i) + "x\r\n";
+    writeFile(root.filePath("list.txt"), list);
+    constexpr std::uint64_t plenty = std::numeric_limits<std::uint64_t>::max();
+    EveryPageNumbered fileSystem;
+
+    const std::size_t before = heapInUse();
+    std::size_t listAlone = 0;
+    {
+        const KeywordList read = reloadKeywordList(fileSystem, root.path(), nullptr, plenty);
+        ASSERT_EQ(read.keywords.size(), keywords);
+        listAlone = heapInUse() - before;
+    }
+    ScriptedRandom random { { 0.5f } };
+    RunInputs inputs;
+    inputs.memoryAvailable = plenty;
+    const RunResult result = runGeneration(inputs, root.path(), fileSystem, random);
+    const std::size_t withRun = heapInUse() - before;
+
+    ASSERT_EQ(result.pagesWritten, keywords);
+    for (qsizetype i = 0; i < keywords; ++i)
+        ASSERT_TRUE(result.outcomes.numbered(i)) << i;
+    const double perKeyword = (double(withRun) - double(listAlone)) / keywords;
+    EXPECT_LE(perKeyword, 1.25) << "the list takes " << listAlone << " bytes, with the run " << withRun;
+}
+
+} // namespace
