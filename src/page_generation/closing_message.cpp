@@ -94,5 +94,10 @@ Message closingMessage(const RunResult& result, const QString& nativeFolder)
                                        "them may be incomplete or missing.")
                             .arg(result.flushError);
     }
+    if (result.pagesWrittenInPlace)
+        message.text += QStringLiteral("\n\nPages were written straight under their own names, as this disk's file "
+                                       "system (FAT or exFAT, say) offers no safer way: if the program is ever stopped "
+                                       "by force or the disk removed during a run, the page being written may be left "
+                                       "incomplete.");
     return message;
 }

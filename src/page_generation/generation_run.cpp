@@ -88,6 +88,8 @@ public:
             folder_->stopFlushing();
     }
 
+    bool wroteFilesInPlace() const { return folder_ && folder_->wroteFilesInPlace(); }
+
     // What was written is on the disk before the closing message says so.
     QString flush()
     {
@@ -313,6 +315,7 @@ RunResult runGeneration(
         result.flushError = writer.flush();
     else
         writer.stopFlushing();
+    result.pagesWrittenInPlace = writer.wroteFilesInPlace();
     // Only the last page is built as text: the window shows it, the files need only its bytes. A keyword too
     // long for a file name was never decoded whole, and stands as the window shows it in both.
     if (!result.outcomes.isEmpty()) {

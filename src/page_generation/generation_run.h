@@ -97,6 +97,8 @@ struct RunResult {
     bool cancelled = false; // stopped by the user; outcomes then cover the keywords dealt with
     bool memoryRanOut = false; // cancelled as an allocation failed, after pages were written
     QString flushError; // set when the disk reported a fault as the written pages were put on it
+    // Some page was written under its own name from its first byte, the file system offering no better way.
+    bool pagesWrittenInPlace = false;
 
     qsizetype keywordsSkipped() const { return outcomes.size() - pagesWritten; }
     // Why keyword i was skipped, in full; empty when written.

@@ -1,13 +1,14 @@
 #include "platform/file_system.h"
 
 #include "platform/path_kind.h"
-#include "platform/process.h"
 #include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -19,6 +20,37 @@ const QString temporarySuffix = QStringLiteral(".tmp");
 QString temporaryFileName(qint64 processId, int attempt)
 {
     return temporaryPrefix + QString::number(processId) + u'-' + QString::number(attempt) + temporarySuffix;
+}
+
+namespace {
+
+// Digits as QString::number() writes a number from 1 to largest.
+bool isNumberUpTo(QStringView digits, quint64 largest)
+{
+    if (digits.isEmpty() || digits.front() == u'0')
+        return false;
+    quint64 value = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > largest) // before it could overflow
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isTemporaryFileName(const QString& name)
+{
+    if (!name.startsWith(temporaryPrefix) || !name.endsWith(temporarySuffix))
+        return false;
+    const QStringView numbers = QStringView(name).sliced(temporaryPrefix.size()).chopped(temporarySuffix.size());
+    const qsizetype dash = numbers.indexOf(u'-');
+    // A Windows process id is 32 bits wide, wider than any other system's; the attempts are counted in an int.
+    return dash >= 0 && isNumberUpTo(numbers.first(dash), 0xFFFFFFFFu)
+        && isNumberUpTo(numbers.sliced(dash + 1), quint64(std::numeric_limits<int>::max()));
 }
 
 FileSystem::NewFileResult FileSystem::writeNewFile(const QString& path, QByteArrayView bytes, QString& error)
@@ -60,19 +92,4 @@ FileSystem::ReadResult LocalFileSystem::readFile(const QString& path, ChunkSink&
 {
     RegularFile file;
     return readRegularFile(file, file.open(path, error), sink, error);
-}
-
-void LocalFileSystem::removeAbandonedFiles(const QString& folder)
-{
-    static const QRegularExpression temporary(
-        QRegularExpression::anchoredPattern(QRegularExpression::escape(temporaryPrefix)
-            + QStringLiteral("([0-9]+)-[0-9]+") + QRegularExpression::escape(temporarySuffix)));
-    const QDir dir(folder);
-    // Another copy of the program may be writing its pages into the same folder right now: its files stay.
-    for (const QString& name :
-        dir.entryList({ temporaryPrefix + u'*' }, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-        const QRegularExpressionMatch match = temporary.match(name);
-        if (match.hasMatch() && !processIsRunning(match.captured(1).toLongLong()))
-            QFile::remove(dir.filePath(name));
-    }
 }

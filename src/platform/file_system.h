@@ -53,6 +53,10 @@ public:
     // Ends the flushing in the background and puts everything written on the folder's disk; false with error
     // set when the disk reports a fault, now or in the background.
     virtual bool flush(QString& error) = 0;
+    // Whether a file was written under its own name from its first byte, as on a file system that can neither
+    // rename without replacing nor link (exFAT and FAT through FUSE): had the program been ended meanwhile,
+    // such a file would have been left incomplete.
+    virtual bool wroteFilesInPlace() const { return false; }
 };
 
 // The file-system operations the program relies on. Behind an interface so that tests can make the
@@ -76,7 +80,8 @@ public:
     // The folder held open for writing, or nothing with error set.
     virtual std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& error) = 0;
 
-    // Removes what killed runs of the program left in the folder: files that never got their name.
+    // Removes what killed runs of the program left in the folder: regular files under a temporary name that no
+    // live copy of the program holds, wherever that copy runs.
     virtual void removeAbandonedFiles(const QString& folder) = 0;
 
     using NewFileResult = ::NewFileResult;
@@ -89,9 +94,9 @@ public:
 class LocalFileSystem : public FileSystem {
 public:
     // How a file is written under no name and then named, best first. The best that the system and the
-    // folder's file system take is used; tests begin further down to try the others. Windows has temporary
-    // names only.
-    enum class Naming { UnnamedFile, TemporaryName, TemporaryNameLinked };
+    // folder's file system take is used; tests begin further down to try the others. The last writes the file
+    // under its own name, where a file system offers nothing better. Windows has temporary names only.
+    enum class Naming { UnnamedFile, TemporaryName, TemporaryNameLinked, InPlace };
     explicit LocalFileSystem(Naming best = Naming::UnnamedFile)
         : best_(best)
     {
@@ -109,5 +114,9 @@ private:
 };
 
 // The name a file has while it is written, on systems where it cannot be written under no name: never a page's
-// name, and it tells which process wrote it, so that only the files of ended processes are removed as abandoned.
+// name. The process that writes it holds it locked (on Windows: open without sharing) until it is named, so that
+// the start-up clean-up of any other copy, in another PID namespace or on another machine, leaves it alone.
 QString temporaryFileName(qint64 processId, int attempt);
+// Whether the name is exactly one that temporaryFileName() makes: ".kwpages-", a process id of 1 to 2^32 - 1,
+// "-", an attempt of 1 to 2^31 - 1, ".tmp", the numbers without leading zeros.
+bool isTemporaryFileName(const QString& name);

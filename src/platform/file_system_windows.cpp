@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 QString systemError(DWORD code)
@@ -46,24 +49,44 @@ bool writeAll(HANDLE file, QByteArrayView bytes)
     return true;
 }
 
-// A page under a temporary name until MoveFileExW gives it its own, which it does only while that name is free.
+// Marks the file held open to be deleted once its handle closes.
+bool deleteOnClose(HANDLE file)
+{
+    FILE_DISPOSITION_INFO disposition {};
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// A page under a temporary name, held open without sharing until it is named: nobody else can open it meanwhile,
+// so no other copy of the program deletes it. It is named through its handle, which refuses a taken name.
 class TemporaryFile final : public PendingFile {
 public:
-    TemporaryFile(std::wstring folder, std::wstring temporaryPath)
+    TemporaryFile(std::wstring folder, std::wstring temporaryPath, HANDLE file)
         : folder_(std::move(folder))
         , temporaryPath_(std::move(temporaryPath))
+        , file_(file)
     {
     }
     ~TemporaryFile() override
     {
-        if (!named_)
+        const bool deleting = !named_ && deleteOnClose(file_);
+        CloseHandle(file_);
+        if (!named_ && !deleting)
             DeleteFileW(temporaryPath_.c_str());
     }
 
     NewFileResult name(const QString& fileName, QString& error) override
     {
         const std::wstring target = folder_ + fileName.toStdWString();
-        if (MoveFileExW(temporaryPath_.c_str(), target.c_str(), 0)) {
+        // FILE_RENAME_INFO ends in the new name, which the structure's own FileName[1] begins.
+        const DWORD nameBytes = DWORD(target.size() * sizeof(wchar_t));
+        std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+        auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+        rename->ReplaceIfExists = FALSE;
+        rename->RootDirectory = nullptr;
+        rename->FileNameLength = nameBytes;
+        std::memcpy(rename->FileName, target.c_str(), nameBytes + sizeof(wchar_t));
+        if (SetFileInformationByHandle(file_, FileRenameInfo, rename, DWORD(buffer.size()))) {
             named_ = true;
             return NewFileResult::Written;
         }
@@ -79,6 +102,7 @@ public:
 private:
     std::wstring folder_;
     std::wstring temporaryPath_;
+    HANDLE file_;
     bool named_ = false;
 };
 
@@ -101,8 +125,9 @@ public:
     {
         for (;;) {
             std::wstring path = folder_ + temporaryFileName(GetCurrentProcessId(), ++temporaryNames_).toStdWString();
-            HANDLE file
-                = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            // DELETE access names the file through its handle; no sharing keeps every other process out.
+            HANDLE file = CreateFileW(
+                path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file == INVALID_HANDLE_VALUE) {
                 const DWORD code = GetLastError();
                 if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
@@ -110,12 +135,10 @@ public:
                 error = systemError(code);
                 return nullptr;
             }
-            auto pending = std::make_unique<TemporaryFile>(folder_, std::move(path));
-            const bool written = writeAll(file, bytes);
-            const DWORD code = GetLastError();
-            if (CloseHandle(file) && written)
+            auto pending = std::make_unique<TemporaryFile>(folder_, std::move(path), file);
+            if (writeAll(file, bytes))
                 return pending;
-            error = systemError(written ? GetLastError() : code);
+            error = systemError(GetLastError());
             return nullptr;
         }
     }
@@ -168,4 +191,31 @@ std::unique_ptr<OpenFolder> LocalFileSystem::openFolder(const QString& path, QSt
         return nullptr;
     }
     return std::make_unique<WindowsFolder>(handle, folder + L'\\');
+}
+
+void LocalFileSystem::removeAbandonedFiles(const QString& folder)
+{
+    const std::wstring prefix = longPath(folder) + L'\\';
+    WIN32_FIND_DATAW found {};
+    HANDLE search = FindFirstFileExW(
+        (prefix + L".kwpages-*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!isTemporaryFileName(QString::fromWCharArray(found.cFileName))
+            || (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            continue;
+        // A copy of the program that is writing the file holds it open without sharing: it cannot be opened
+        // here, whatever process or machine that copy runs in. A link is opened as itself, and left alone.
+        HANDLE file = CreateFileW((prefix + found.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            continue;
+        BY_HANDLE_FILE_INFORMATION information {};
+        if (GetFileInformationByHandle(file, &information)
+            && !(information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            deleteOnClose(file);
+        CloseHandle(file);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }

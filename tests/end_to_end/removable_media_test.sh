@@ -12,6 +12,11 @@ source "$(dirname "$0")/common.sh"
 skip_unless_root "mounting exFAT and FAT images"
 
 all_written_text="HTML files created in"
+# Said once where the file system takes neither a rename that refuses to replace nor links (exFAT and FAT through
+# FUSE), so that pages are written under their own names from their first byte.
+in_place_text="Pages were written straight under their own names, as this disk's file system (FAT or exFAT, say) \
+offers no safer way: if the program is ever stopped by force or the disk removed during a run, the page being \
+written may be left incomplete."
 
 # Names every one of these file systems holds; exFAT holds any Unicode name as well.
 printf 'alpha\r\nBeta Gamma\r\ndelta-4\r\nepsilon.test\r\nzeta_6\r\n' >"$scratch/list.txt"
@@ -30,9 +35,10 @@ written_pages() {
 written_pages reference "$scratch/reference/ISP" <(cat "$scratch/list.txt" "$scratch/unicode.txt")
 [ "$message" = "$all_written_text $scratch/reference/ISP directory." ] || fail "reference: the message said: $message"
 
-# same_pages NAME FOLDER LIST: every keyword of LIST has its page in FOLDER, byte for byte as the reference.
+# same_pages NAME FOLDER LIST IN_PLACE: every keyword of LIST has its page in FOLDER, byte for byte as the
+# reference; the message tells of pages written in place once when IN_PLACE is 1, never when it is 0.
 same_pages() {
-  local name=$1 folder=$2 keyword missing=0 different=0
+  local name=$1 folder=$2 in_place=$4 keyword missing=0 different=0
   while IFS= read -r keyword; do
     keyword=${keyword%$'\r'}
     if [ ! -f "$folder/$keyword.html" ]; then
@@ -45,12 +51,14 @@ same_pages() {
   [ "$missing" -eq 0 ] && [ "$different" -eq 0 ] ||
     fail "$name: $missing pages missing, $different different from the page written on the ordinary disk"
   grep -qF -- "$all_written_text $folder directory." <<<"$message" || fail "$name: the message said: $message"
+  [ "$(grep -cxF -- "$in_place_text" <<<"$message")" -eq "$in_place" ] ||
+    fail "$name: the message should tell of pages written in place $in_place times; it said: $message"
 }
 
-# medium NAME MOUNT_FUNCTION LIST [MOUNT ARGUMENTS BEFORE THE IMAGE...]
+# medium NAME MOUNT_FUNCTION LIST IN_PLACE [MOUNT ARGUMENTS BEFORE THE IMAGE...]
 medium() {
-  local name=$1 mount=$2 list=$3
-  shift 3
+  local name=$1 mount=$2 list=$3 in_place=$4
+  shift 4
   if ! "$mount" "$@" "$scratch/$name.img" "$scratch/$name" 64 >"$scratch/$name.why"; then
     if [ "$mount" = mount_kernel ]; then
       echo "$name: skipped, $(cat "$scratch/$name.why")"
@@ -60,14 +68,14 @@ medium() {
     return
   fi
   written_pages "$name" "$scratch/$name/ISP" "$list"
-  same_pages "$name" "$scratch/$name/ISP" "$list"
+  same_pages "$name" "$scratch/$name/ISP" "$list" "$in_place"
 }
 
 cat "$scratch/list.txt" "$scratch/unicode.txt" >"$scratch/exfat-list.txt"
-medium exfat-fuse mount_exfat_fuse "$scratch/exfat-list.txt"
-medium fat-fuse mount_fat_fuse "$scratch/list.txt"
-medium exfat-kernel mount_kernel "$scratch/exfat-list.txt" exfat
-medium vfat-kernel mount_kernel "$scratch/exfat-list.txt" vfat
+medium exfat-fuse mount_exfat_fuse "$scratch/exfat-list.txt" 1
+medium fat-fuse mount_fat_fuse "$scratch/list.txt" 1
+medium exfat-kernel mount_kernel "$scratch/exfat-list.txt" 0 exfat
+medium vfat-kernel mount_kernel "$scratch/exfat-list.txt" 0 vfat
 
 [ "$failures" -eq 0 ] && echo "removable media: all cases passed"
 exit "$failures"

@@ -167,14 +167,19 @@ kill_during_run() {
     esac
   fi
 
-  # What a killed run leaves on a file system without unnamed files, beside the file of a running process.
-  local abandoned=.kwpages-2147483644-1.tmp running=.kwpages-$$-1.tmp
+  # What a killed run leaves on a file system without unnamed files, beside the file that a live copy of the
+  # program is writing, which it holds locked; a process number, even of a running process, keeps nothing.
+  local abandoned=.kwpages-2147483644-1.tmp running=.kwpages-$$-1.tmp held=.kwpages-2147483644-2.tmp held_fd
   touch "$folder/$abandoned" "$folder/$running"
+  exec {held_fd}>"$folder/$held"
+  flock -n "$held_fd" || fail "$what: could not lock $held"
   drive "$folder" --no-run
   await_ready || fail "$what: the driver did not start again"
   [ ! -e "$folder/$abandoned" ] || fail "$what: the next start left $abandoned"
-  [ -e "$folder/$running" ] || fail "$what: the next start removed the file of a running process"
-  rm -f "$folder/$running"
+  [ ! -e "$folder/$running" ] || fail "$what: the next start kept $running, held by no copy, for its process number"
+  [ -e "$folder/$held" ] || fail "$what: the next start removed the file that a live copy holds"
+  exec {held_fd}>&-
+  rm -f "$folder/$held"
   read -r pages broken < <(check_pages "$folder")
   [ "$broken" -eq 0 ] || fail "$what: $broken broken files after the next start"
   kill -TERM "$pid"

@@ -481,6 +481,46 @@ TEST_F(GenerationRun, TheDiskIsFlushedOnceWhenPagesWereWrittenAndItsFaultIsTold)
     EXPECT_EQ(faulty.flushes, 1) << "no page, nothing to flush";
 }
 
+#ifdef Q_OS_LINUX
+class GenerationRunByWay : public GenerationRun, public testing::WithParamInterface<LocalFileSystem::Naming> { };
+
+// Where the file system can neither rename without replacing nor link (exFAT and FAT through FUSE), every page is
+// still written, under its own name from its first byte: the message says once what that risks.
+TEST_P(GenerationRunByWay, TheMessageTellsOncePagesWereWrittenInPlace)
+{
+    const bool inPlace = GetParam() == LocalFileSystem::Naming::InPlace;
+    const QString inPlaceText = inPlace
+        ? "\n\nPages were written straight under their own names, as this disk's file system (FAT or exFAT, say) "
+          "offers no safer way: if the program is ever stopped by force or the disk removed during a run, the page "
+          "being written may be left incomplete."
+        : "";
+    writeFile(folder + "/a.html", "taken");
+    writeList("a\r\nb\r\nc/x\r\n");
+    LocalFileSystem way(GetParam());
+    const RunResult result = runGeneration(inputs, folder, way, random);
+    EXPECT_EQ(result.pagesWrittenInPlace, inPlace);
+    EXPECT_EQ(filesIn(folder),
+        (Files { { "list.txt", "a\r\nb\r\nc/x\r\n" }, { "a.html", "taken" }, { "a1234.html", pageBytes("a") },
+            { "b.html", pageBytes("b") } }));
+    EXPECT_EQ(closingMessage(result, "/f"),
+        (Message { MessageIcon::Exclamation,
+            "2 pages written in /f; 1 keyword skipped:\n\n\"c/x\": holds a path separator" + inPlaceText,
+            "\"c/x\": holds a path separator" }));
+
+    writeList("d\r\n");
+    EXPECT_EQ(closingMessage(runGeneration(inputs, folder, way, random), "/f"),
+        (Message { MessageIcon::Information, "HTML files created in /f directory." + inPlaceText }));
+    writeList("e/x\r\n");
+    EXPECT_EQ(closingMessage(runGeneration(inputs, folder, way, random), "/f").text,
+        "0 pages written in /f; 1 keyword skipped:\n\n\"e/x\": holds a path separator")
+        << "no page, nothing to tell";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, GenerationRunByWay,
+    testing::Values(LocalFileSystem::Naming::UnnamedFile, LocalFileSystem::Naming::TemporaryName,
+        LocalFileSystem::Naming::TemporaryNameLinked, LocalFileSystem::Naming::InPlace));
+#endif
+
 TEST_F(GenerationRun, AFailedWriteLeavesNoFileAndTheRunGoesOn)
 {
     writeList("a\r\nb\r\nc\r\n");

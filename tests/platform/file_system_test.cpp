@@ -11,13 +11,16 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 #endif
@@ -248,6 +251,23 @@ void PrintTo(const NotAFileCase& c, std::ostream* os)
     *os << c.name;
 }
 
+#ifdef Q_OS_UNIX
+// A Unix socket bound at path, as a running server leaves it.
+bool makeSocket(const QString& path)
+{
+    const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (s < 0 || size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const bool bound = bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(s);
+    return bound;
+}
+#endif
+
 class ReadFileRefuses : public LocalFiles, public testing::WithParamInterface<NotAFileCase> { };
 
 // Refused at once, without a byte read: a named pipe without a writer would otherwise hold the reading for
@@ -280,20 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReadFileRefuses,
         NotAFileCase {
             "LinkToRandomBytes", [](const QString& path) { return QFile::link("/dev/urandom", path); }, "a device" },
         NotAFileCase { "LinkToAFolder", [](const QString& path) { return QFile::link("/", path); }, "a folder" },
-        NotAFileCase { "Socket",
-            [](const QString& path) {
-                const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-                sockaddr_un address {};
-                address.sun_family = AF_UNIX;
-                const QByteArray name = QFile::encodeName(path);
-                if (s < 0 || size_t(name.size()) >= sizeof address.sun_path)
-                    return false;
-                std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-                const bool bound = bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-                close(s);
-                return bound;
-            },
-            "a socket" }
+        NotAFileCase { "Socket", makeSocket, "a socket" }
 #endif
         ),
     [](const testing::TestParamInfo<NotAFileCase>& info) { return info.param.name; });
@@ -367,6 +374,56 @@ TEST_P(NamingWay, AFileNamedThroughTheOpenFolderGoesWhereTheFolderWent)
     EXPECT_TRUE(folder->flush(error)) << error.toStdString();
 }
 
+TEST_P(NamingWay, OnlyTheLastWayWritesFilesInPlace)
+{
+    const std::unique_ptr<OpenFolder> folder = way.openFolder(dir.path(), error);
+    ASSERT_TRUE(folder);
+    {
+        const std::unique_ptr<PendingFile> unnamed = folder->write("never named", error);
+    }
+    EXPECT_FALSE(folder->wroteFilesInPlace()) << "nothing was named yet";
+    const std::unique_ptr<PendingFile> page = folder->write("bytes", error);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->name("page.html", error), NewFileResult::Written) << error.toStdString();
+    EXPECT_EQ(folder->wroteFilesInPlace(), GetParam() == Naming::InPlace);
+    EXPECT_EQ(entries(), QStringList { "page.html" });
+}
+
+// The start-up of another copy of the program, here or elsewhere, while a page waits for its name.
+TEST_P(NamingWay, TheCleanUpOfAnotherCopyLeavesAPageBeingWrittenAlone)
+{
+    const std::unique_ptr<OpenFolder> folder = way.openFolder(dir.path(), error);
+    const std::unique_ptr<PendingFile> page = folder->write("page bytes", error);
+    ASSERT_TRUE(page);
+    const QStringList whileWritten = entries();
+    LocalFileSystem().removeAbandonedFiles(dir.path());
+    EXPECT_EQ(entries(), whileWritten);
+    ASSERT_EQ(page->name("page.html", error), NewFileResult::Written) << error.toStdString();
+    EXPECT_EQ(fileBytes(dir.filePath("page.html")), "page bytes");
+}
+
+// The ways that write a page under a temporary name first.
+using TemporaryNaming = NamingWay;
+
+TEST_P(TemporaryNaming, APageWhoseTemporaryFileAnotherProgramRemovesIsWrittenAgain)
+{
+    const std::unique_ptr<OpenFolder> folder = way.openFolder(dir.path(), error);
+    const std::unique_ptr<PendingFile> page = folder->write("page bytes", error);
+    ASSERT_TRUE(page);
+    const QStringList temporary = entries();
+    ASSERT_EQ(temporary.size(), 1);
+    EXPECT_TRUE(isTemporaryFileName(temporary.front())) << temporary.front().toStdString();
+    const bool removed = QFile::remove(dir.filePath(temporary.front()));
+#ifdef Q_OS_WIN
+    EXPECT_FALSE(removed) << "nobody else can open the file while it is written";
+#else
+    EXPECT_TRUE(removed);
+#endif
+    EXPECT_EQ(page->name("page.html", error), NewFileResult::Written) << error.toStdString();
+    EXPECT_EQ(fileBytes(dir.filePath("page.html")), "page bytes");
+    EXPECT_EQ(entries(), QStringList { "page.html" });
+}
+
 #ifdef Q_OS_LINUX
 TEST_P(NamingWay, ALinkPlantedUnderThePageNameTakesItAndIsNeverFollowed)
 {
@@ -424,32 +481,158 @@ std::string namingName(const testing::TestParamInfo<Naming>& info)
         return "TemporaryName";
     case Naming::TemporaryNameLinked:
         return "TemporaryNameLinked";
+    case Naming::InPlace:
+        return "InPlace";
     }
     return "";
 }
 
 #ifdef Q_OS_LINUX
 INSTANTIATE_TEST_SUITE_P(Linux, NamingWay,
-    testing::Values(Naming::UnnamedFile, Naming::TemporaryName, Naming::TemporaryNameLinked), namingName);
+    testing::Values(Naming::UnnamedFile, Naming::TemporaryName, Naming::TemporaryNameLinked, Naming::InPlace),
+    namingName);
+INSTANTIATE_TEST_SUITE_P(
+    Linux, TemporaryNaming, testing::Values(Naming::TemporaryName, Naming::TemporaryNameLinked), namingName);
 #else
 INSTANTIATE_TEST_SUITE_P(Windows, NamingWay, testing::Values(Naming::TemporaryName), namingName);
+INSTANTIATE_TEST_SUITE_P(Windows, TemporaryNaming, testing::Values(Naming::TemporaryName), namingName);
 #endif
 
-TEST_F(LocalFiles, OnlyFilesThatEndedProcessesLeftUnnamedAreRemoved)
+// A file held as the copy of the program that writes it holds it: locked on Linux, open on Windows.
+class HeldFile {
+public:
+    explicit HeldFile(const QString& path)
+        : file_(path)
+    {
+        if (!file_.open(QIODevice::ReadWrite))
+            qFatal("cannot open %s", qPrintable(path));
+#ifdef Q_OS_UNIX
+        if (flock(file_.handle(), LOCK_EX | LOCK_NB) != 0)
+            qFatal("cannot lock %s", qPrintable(path));
+#endif
+    }
+
+private:
+    QFile file_;
+};
+
+// A copy of the program in another PID namespace or on another machine has a process number that means nothing
+// here: only whether a copy holds the file decides.
+TEST_F(LocalFiles, OnlyTemporaryFilesThatNoCopyHoldsAreRemoved)
 {
-    const QString abandoned = temporaryFileName(endedProcess, 3);
-    const QString running = temporaryFileName(QCoreApplication::applicationPid(), 1);
-    const QStringList kept { running, ".kwpages-notes.tmp", ".kwpages-" + QString::number(endedProcess) + "-1.html",
-        "page.html" };
-    for (const QString& name : kept + QStringList { abandoned })
+    const qint64 runningProcess = QCoreApplication::applicationPid();
+    const QString leftByARunningProcess = temporaryFileName(runningProcess, 1);
+    const QString leftByAnEndedProcess = temporaryFileName(endedProcess, 3);
+    const QString heldByThisProcess = temporaryFileName(runningProcess, 2);
+    const QString heldElsewhere = temporaryFileName(endedProcess, 4);
+    const QString notOurs = ".kwpages-" + QString::number(endedProcess) + "-1.html";
+    const QStringList kept { heldByThisProcess, heldElsewhere, ".kwpages-notes.tmp", notOurs, "page.html" };
+    for (const QString& name : kept + QStringList { leftByARunningProcess, leftByAnEndedProcess })
         writeFile(dir.filePath(name), "x");
-    EXPECT_FALSE(abandoned.endsWith(".html"));
+    EXPECT_FALSE(leftByAnEndedProcess.endsWith(".html"));
+    {
+        const HeldFile here(dir.filePath(heldByThisProcess));
+        const HeldFile elsewhere(dir.filePath(heldElsewhere));
 
+        fs.removeAbandonedFiles(dir.path());
+
+        QStringList expected = kept;
+        expected.sort();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), expected);
+    }
     fs.removeAbandonedFiles(dir.path());
-
-    QStringList expected = kept;
-    expected.sort();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), expected);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList({ notOurs, ".kwpages-notes.tmp", "page.html" }))
+        << "let go, they are abandoned";
 }
+
+struct TemporaryNameCase {
+    const char* name;
+    bool ours;
+};
+
+void PrintTo(const TemporaryNameCase& c, std::ostream* os)
+{
+    *os << '"' << c.name << '"';
+}
+
+class TemporaryNames : public LocalFiles, public testing::WithParamInterface<TemporaryNameCase> { };
+
+// Names are read exactly: a file that merely looks like a temporary one is someone else's.
+TEST_P(TemporaryNames, AreRemovedOnlyWhenTheProgramCouldHaveMadeThem)
+{
+    const QString name = QString::fromUtf8(GetParam().name);
+    EXPECT_EQ(isTemporaryFileName(name), GetParam().ours);
+    writeFile(dir.filePath(name), "x");
+    fs.removeAbandonedFiles(dir.path());
+    EXPECT_EQ(QFileInfo::exists(dir.filePath(name)), !GetParam().ours);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TemporaryNames,
+    testing::Values(TemporaryNameCase { ".kwpages-1234-5.tmp", true }, TemporaryNameCase { ".kwpages-1-1.tmp", true },
+        TemporaryNameCase { ".kwpages-4294967295-2147483647.tmp", true },
+        TemporaryNameCase { ".kwpages-4294967296-1.tmp", false }, // past a 32-bit process id
+        TemporaryNameCase { ".kwpages-18446744073709551617-1.tmp", false }, // past 64 bits, 1 once cut down
+        TemporaryNameCase { ".kwpages-99999999999999999999999-1.tmp", false },
+        TemporaryNameCase { ".kwpages-12-2147483648.tmp", false }, // past the attempts' int
+        TemporaryNameCase { ".kwpages-0-1.tmp", false }, TemporaryNameCase { ".kwpages-12-0.tmp", false },
+        TemporaryNameCase { ".kwpages-012-1.tmp", false }, TemporaryNameCase { ".kwpages-12-01.tmp", false },
+        TemporaryNameCase { ".kwpages--12-1.tmp", false }, TemporaryNameCase { ".kwpages-+12-1.tmp", false },
+        TemporaryNameCase { ".kwpages- 12-1.tmp", false }, TemporaryNameCase { ".kwpages-12-1 .tmp", false },
+        TemporaryNameCase { ".kwpages-12-1-1.tmp", false }, TemporaryNameCase { ".kwpages-12.tmp", false },
+        TemporaryNameCase { ".kwpages--.tmp", false }, TemporaryNameCase { ".kwpages-.tmp", false },
+        TemporaryNameCase { ".kwpages-12-1.tmp.html", false }, TemporaryNameCase { ".kwpages-12-1.TMP", false },
+        TemporaryNameCase { ".KWPAGES-12-1.tmp", false }, TemporaryNameCase { "kwpages-12-1.tmp", false },
+        TemporaryNameCase { ".kwpages-0x1F-1.tmp", false }, TemporaryNameCase { ".kwpages-notes.tmp", false },
+        TemporaryNameCase { ".kwpages-\xd9\xa1\xd9\xa2-1.tmp", false }, // Arabic-Indic digits
+        TemporaryNameCase { ".kwpages-\xef\xbc\x91-1.tmp", false })); // a full-width digit
+
+TEST(TemporaryFileName, IsReadBackAsOneOfOurs)
+{
+    for (const qint64 process : { qint64(1), QCoreApplication::applicationPid(), qint64(4294967295) })
+        for (const int attempt : { 1, 77, std::numeric_limits<int>::max() })
+            EXPECT_TRUE(isTemporaryFileName(temporaryFileName(process, attempt))) << process << ' ' << attempt;
+}
+
+#ifdef Q_OS_UNIX
+struct SpecialFileCase {
+    const char* name;
+    std::function<bool(const QString& path)> make; // puts something other than a regular file at path
+};
+
+void PrintTo(const SpecialFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CleanUpKeeps : public LocalFiles, public testing::WithParamInterface<SpecialFileCase> { };
+
+// Only a regular file can be a page written part-way; the clean-up follows no link.
+TEST_P(CleanUpKeeps, WhatIsNoRegularFile)
+{
+    writeFile(dir.filePath("target"), "kept");
+    const QString path = dir.filePath(temporaryFileName(endedProcess, 1));
+    if (!GetParam().make(path))
+        GTEST_SKIP() << "cannot make " << GetParam().name << " here (a device node needs root)";
+    fs.removeAbandonedFiles(dir.path());
+    struct stat status { };
+    EXPECT_EQ(lstat(QFile::encodeName(path).constData(), &status), 0) << GetParam().name << " removed";
+    EXPECT_EQ(fileBytes(dir.filePath("target")), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CleanUpKeeps,
+    testing::Values(SpecialFileCase { "NamedPipe",
+                        [](const QString& path) { return mkfifo(QFile::encodeName(path).constData(), 0600) == 0; } },
+        SpecialFileCase { "Socket", makeSocket },
+        SpecialFileCase { "Device",
+            [](const QString& path) {
+                return mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+            } },
+        SpecialFileCase { "LinkToAFile",
+            [](const QString& path) { return QFile::link(QFileInfo(path).dir().filePath("target"), path); } },
+        SpecialFileCase { "DanglingLink", [](const QString& path) { return QFile::link("missing", path); } },
+        SpecialFileCase { "Folder", [](const QString& path) { return QDir().mkdir(path); } }),
+    [](const testing::TestParamInfo<SpecialFileCase>& info) { return info.param.name; });
+#endif
 
 } // namespace

@@ -134,6 +134,7 @@ private:
             }
             return real_->flush(error);
         }
+        bool wroteFilesInPlace() const override { return real_->wroteFilesInPlace(); }
 
     private:
         FaultyFileSystem& faults_;
