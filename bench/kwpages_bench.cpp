@@ -136,8 +136,10 @@ void settleDisk(const QTemporaryDir& root)
 {
     LocalFileSystem fileSystem;
     QString error;
-    if (const std::unique_ptr<OpenFolder> folder = fileSystem.openFolder(root.path(), error))
-        folder->flush(error);
+    if (const std::unique_ptr<OpenFolder> folder = fileSystem.openFolder(root.path(), error)) {
+        const std::unique_ptr<FolderFlush> flush = folder->flush();
+        while (!flush->wait(std::chrono::seconds(1), error)) { }
+    }
 }
 
 double median(std::vector<double> values)

@@ -10,6 +10,31 @@
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Prepares the working folder and shows the window; false, after telling the user why, when the program cannot
+// start.
+bool start(std::unique_ptr<Form1>& window, const WindowServices& services, QtMessageBoxes& messages)
+{
+    const WorkingFolderLocation location = defaultWorkingFolder(Product::applicationTitle.toString());
+    if (!location.problem.isEmpty()) {
+        messages.show({ MessageIcon::Critical, location.problem });
+        return false;
+    }
+    window = std::make_unique<Form1>(services, location.folder);
+    messages.setWindow(window.get());
+    if (!window->load())
+        return false;
+    window->move(window->screen()->availableGeometry().center() - window->rect().center());
+    window->show();
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -25,17 +50,14 @@ int main(int argc, char* argv[])
     DefaultRandomSource random;
     QtMessageBoxes messages(Product::applicationTitle.toString());
     DesktopDocumentOpener opener;
-    const WorkingFolderLocation location = defaultWorkingFolder(Product::applicationTitle.toString());
-    if (!location.problem.isEmpty()) {
-        messages.show({ MessageIcon::Critical, location.problem });
-        return 1;
-    }
-    Form1 window({ fileSystem, random, messages, opener }, location.folder);
-    messages.setWindow(&window);
-    if (!window.load())
-        return 1;
-
-    window.move(window.screen()->availableGeometry().center() - window.rect().center());
-    window.show();
-    return app.exec();
+    std::unique_ptr<Form1> window;
+    bool started = false;
+    // The start runs inside the event loop, so that a request to end the program ends a box it shows too.
+    QTimer::singleShot(0, [&] {
+        started = start(window, { fileSystem, random, messages, opener }, messages);
+        if (!started)
+            QCoreApplication::exit(1);
+    });
+    const int status = app.exec();
+    return started ? status : 1;
 }

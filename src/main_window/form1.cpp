@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QListView>
 
+#include <cstdio>
+
 namespace {
 
 // The layout is drawn in units of 1/1440 inch: 15 to a pixel at 96 dots per inch.
@@ -69,6 +71,15 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int left, int top, int wi
         edit->setAccessibleName(namedBy->text());
     }
     return edit;
+}
+
+void tellOnStandardError(const Message& message)
+{
+    QByteArray text = message.text.toLocal8Bit() + '\n';
+    if (!message.details.isEmpty())
+        text += '\n' + message.details.toLocal8Bit() + '\n';
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    std::fflush(stderr);
 }
 
 } // namespace
@@ -198,7 +209,6 @@ QString Form1::usageWarningText()
 
 void Form1::makePages()
 {
-    const RunUnderWay running; // a request to end the program ends the run, then the program after its message
     RunInputs inputs;
     inputs.page.title = text1_->text();
     inputs.page.linkText = text2_->text();
@@ -211,6 +221,7 @@ void Form1::makePages()
     // The list box lets go of the last list first, so that two lists are never held at once.
     list1Model_->setKeywords({});
     const RunResult result = [&] {
+        const RunUnderWay running; // a request to end the program ends the run at its next page
         // The progress dialog is gone before the closing message appears.
         ProgressDialogReporter dialog(this);
         RunProgress* progress = services_.progress ? services_.progress : &dialog;
@@ -228,7 +239,14 @@ void Form1::showRunResult(const RunResult& result)
         text4_->setPlainText(result.lastPage);
     }
     check1_->setChecked(result.noRefresh);
-    services_.messages.show(closingMessage(result, nativePath(workingFolder_)));
+    const Message message = closingMessage(result, nativePath(workingFolder_));
+    // The program is ending (a logout, a shutdown): nobody may be there to close a box.
+    if (terminationRequested()) {
+        tellOnStandardError(message);
+        endAfterRun();
+        return;
+    }
+    services_.messages.show(message);
 }
 
 void Form1::reloadKeywordList()

@@ -3,6 +3,7 @@
 #include "page_generation/product.h"
 #include "platform/termination_requests.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QProgressDialog>
 
@@ -31,6 +32,39 @@ bool ProgressDialogReporter::listRead(qint64 done, qint64 total)
 bool ProgressDialogReporter::keywordDone(qsizetype done, qsizetype total)
 {
     return update(done, total, [&] { return QStringLiteral("Writing pages: %1 of %2").arg(done).arg(total); });
+}
+
+QString ProgressDialogReporter::savingText()
+{
+    return QStringLiteral("The pages are being saved to the disk. Cancel stops the wait, not the saving.");
+}
+
+bool ProgressDialogReporter::savingToDisk()
+{
+    // A run that a logout or shutdown ended still gives the disk this long to confirm its pages; nobody waits
+    // for more.
+    constexpr qint64 momentAfterARequest = 1000;
+    if (!sinceSavingBegan_.isValid()) {
+        sinceSavingBegan_.start();
+        endedByRequest_ = terminationRequested();
+        if (dialog_) {
+            // A Cancel that stopped the writing hid the dialog; the wait for the disk can be cancelled in turn.
+            if (dialog_->wasCanceled()) {
+                dialog_->reset();
+                dialog_->show();
+            }
+            nextUpdateAt_ = 0;
+        }
+    }
+    if (terminationRequested())
+        return endedByRequest_ && sinceSavingBegan_.elapsed() < momentAfterARequest;
+    if (!update(0, 0, [] { return savingText(); }))
+        return false;
+    // The bar stands still while the disk works, so the window's events are handled here, behind the modal
+    // dialog: it is drawn, and its Cancel answers.
+    if (dialog_ && dialog_->isVisible())
+        QCoreApplication::processEvents();
+    return !dialog_ || !dialog_->wasCanceled();
 }
 
 template <typename Label> bool ProgressDialogReporter::update(qint64 done, qint64 total, Label label)

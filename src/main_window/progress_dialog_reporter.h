@@ -22,6 +22,12 @@ public:
 
     bool listRead(qint64 done, qint64 total) override;
     bool keywordDone(qsizetype done, qsizetype total) override;
+    // Says that the pages are being saved to the disk, and keeps the window's events going meanwhile. Cancel
+    // ends the wait, as a request to end the program does; a run that such a request ended gives the disk a
+    // moment first.
+    bool savingToDisk() override;
+
+    static QString savingText();
 
 private:
     template <typename Label> bool update(qint64 done, qint64 total, Label label);
@@ -31,4 +37,6 @@ private:
     QElapsedTimer sinceStart_;
     qint64 nextUpdateAt_;
     std::unique_ptr<QProgressDialog> dialog_;
+    QElapsedTimer sinceSavingBegan_; // invalid until the run waits for the disk
+    bool endedByRequest_ = false; // a request to end the program came before the wait for the disk
 };

@@ -94,6 +94,15 @@ Message closingMessage(const RunResult& result, const QString& nativeFolder)
                                        "them may be incomplete or missing.")
                             .arg(result.flushError);
     }
+    if (result.flushUnconfirmed) {
+        const bool one = result.pagesWritten == 1;
+        message.icon = MessageIcon::Exclamation;
+        message.text += QStringLiteral("\n\nThe disk had not yet confirmed the %1 written when the wait for it "
+                                       "was ended: the system goes on saving %2, and until it has, a power cut "
+                                       "can still cost %3.")
+                            .arg(counted(result.pagesWritten, "page", "pages"), QLatin1StringView(one ? "it" : "them"),
+                                QLatin1StringView(one ? "it" : "some of them"));
+    }
     if (result.pagesWrittenInPlace)
         message.text += QStringLiteral("\n\nPages were written straight under their own names, as this disk's file "
                                        "system (FAT or exFAT, say) offers no safer way: if the program is ever stopped "

@@ -91,11 +91,7 @@ public:
     bool wroteFilesInPlace() const { return folder_ && folder_->wroteFilesInPlace(); }
 
     // What was written is on the disk before the closing message says so.
-    QString flush()
-    {
-        QString error;
-        return folder_ && !folder_->flush(error) ? error : QString();
-    }
+    std::unique_ptr<FolderFlush> flush() { return folder_ ? folder_->flush() : std::make_unique<FinishedFlush>(); }
 
 private:
     QString name(PendingFile& file, const QString& keyword, int firstUnknown, KeywordOutcome& outcome)
@@ -170,6 +166,19 @@ private:
     // below it are not tried again in this run.
     QHash<QString, int> firstUnknownSuffix_;
 };
+
+// The flush goes on off the window's thread; the progress is told meanwhile, so that the window stays alive and
+// the wait can be ended.
+void waitForTheDisk(FolderFlush& flush, RunProgress* progress, RunResult& result)
+{
+    constexpr std::chrono::milliseconds lookEvery { 20 };
+    while (!flush.wait(lookEvery, result.flushError)) {
+        if (progress && !progress->savingToDisk()) {
+            result.flushUnconfirmed = true;
+            return;
+        }
+    }
+}
 
 } // namespace
 
@@ -312,7 +321,7 @@ RunResult runGeneration(
         keyword = keywords.span(result.outcomes.size() - 1); // the last keyword dealt with
     }
     if (result.pagesWritten > 0)
-        result.flushError = writer.flush();
+        waitForTheDisk(*writer.flush(), progress, result);
     else
         writer.stopFlushing();
     result.pagesWrittenInPlace = writer.wroteFilesInPlace();

@@ -20,6 +20,9 @@ class RunProgress : public ListReadProgress {
 public:
     // done of total keywords are dealt with; false stops the run after the page in hand.
     virtual bool keywordDone(qsizetype done, qsizetype total) = 0;
+    // Told every few hundredths of a second while the run waits for the disk to take the pages written; false
+    // ends the wait, and the pages are then told as not yet confirmed by the disk.
+    virtual bool savingToDisk() { return true; }
 };
 
 struct RunInputs {
@@ -99,6 +102,7 @@ struct RunResult {
     QString flushError; // set when the disk reported a fault as the written pages were put on it
     // Some page was written under its own name from its first byte, the file system offering no better way.
     bool pagesWrittenInPlace = false;
+    bool flushUnconfirmed = false; // the wait for the disk was ended before it had taken the pages written
 
     qsizetype keywordsSkipped() const { return outcomes.size() - pagesWritten; }
     // Why keyword i was skipped, in full; empty when written.
@@ -108,7 +112,7 @@ struct RunResult {
 // Reloads the keyword list of the folder and writes one page per keyword into it. No existing file is
 // replaced: a taken name gets a number appended, drawn again until a free name is found. Each page appears
 // whole or not at all, only in the folder that was there when the run began, and is on the disk when the run
-// returns.
+// returns, unless the progress ended the wait for the disk (RunResult::flushUnconfirmed).
 RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random,
     RunProgress* progress = nullptr);
 

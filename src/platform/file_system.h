@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 // Takes a file's bytes as they are read, a piece at a time.
@@ -32,6 +33,32 @@ public:
     virtual NewFileResult name(const QString& fileName, QString& error) = 0;
 };
 
+// A flush of a folder's disk under way. It goes on by itself whether anyone waits for it or not, also after
+// its owner lets go of it: the disk takes the files anyway, and nobody has to wait for a slow one.
+class FolderFlush {
+public:
+    virtual ~FolderFlush() = default;
+    // Waits at most atMost; true once the disk has taken everything, or has reported a fault (then in error).
+    virtual bool wait(std::chrono::milliseconds atMost, QString& error) = 0;
+};
+
+// A flush that was over when it was started, with the fault the disk reported, if any.
+class FinishedFlush : public FolderFlush {
+public:
+    explicit FinishedFlush(QString error = {})
+        : error_(std::move(error))
+    {
+    }
+    bool wait(std::chrono::milliseconds, QString& error) override
+    {
+        error = error_;
+        return true;
+    }
+
+private:
+    QString error_;
+};
+
 // A folder held open while files are written into it: every file goes into the folder that was there when it
 // was opened, whatever happens to its path meanwhile.
 class OpenFolder {
@@ -48,11 +75,11 @@ public:
     // stopFlushing(); a fault the disk reports then is told by flush(). Where only a whole flush at the end
     // is worth its cost, this does nothing.
     virtual void startFlushing() = 0;
-    // Ends the flushing in the background, without a flush of its own.
+    // Ends the flushing in the background, without a flush of its own and without waiting for the disk.
     virtual void stopFlushing() = 0;
-    // Ends the flushing in the background and puts everything written on the folder's disk; false with error
-    // set when the disk reports a fault, now or in the background.
-    virtual bool flush(QString& error) = 0;
+    // Ends the flushing in the background and starts putting everything written on the folder's disk, without
+    // making the caller wait for it; the flush tells a fault the disk reports, now or in the background.
+    virtual std::unique_ptr<FolderFlush> flush() = 0;
     // Whether a file was written under its own name from its first byte, as on a file system that can neither
     // rename without replacing nor link (exFAT and FAT through FUSE): had the program been ended meanwhile,
     // such a file would have been left incomplete.

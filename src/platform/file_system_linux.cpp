@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include "platform/folder_flusher_linux.h"
 #include "platform/regular_file.h"
 
 #include <QFile>
@@ -7,8 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -81,6 +80,37 @@ private:
     bool wroteFilesInPlace_ = false;
 };
 
+// The last flush of a run, made by the folder's flusher.
+class LinuxFlush final : public FolderFlush {
+public:
+    LinuxFlush(int folder, std::unique_ptr<FolderFlusher> flusher)
+        : folder_(fcntl(folder, F_DUPFD_CLOEXEC, 0))
+        , flusher_(std::move(flusher))
+    {
+    }
+    ~LinuxFlush() override
+    {
+        if (folder_ >= 0)
+            close(folder_);
+    }
+
+    bool wait(std::chrono::milliseconds atMost, QString& error) override
+    {
+        int code = 0;
+        if (!flusher_->wait(atMost, code))
+            return false;
+        if (code < 0) // the flusher was ended from outside before it answered
+            code = syncfs(folder_) == 0 ? 0 : errno;
+        if (code != 0)
+            error = systemError(code);
+        return true;
+    }
+
+private:
+    int folder_;
+    std::unique_ptr<FolderFlusher> flusher_;
+};
+
 class LinuxFolder final : public OpenFolder {
 public:
     LinuxFolder(int fd, QByteArray path, const struct stat& identity, Naming best)
@@ -112,46 +142,20 @@ public:
     // moment's pages: a run of 100,000 pages flushed only at its end waited about a second more.
     void startFlushing() override
     {
-        if (flusher_.joinable())
-            return;
-        {
-            const std::lock_guard lock(flusherMutex_);
-            stopRequested_ = false;
-        }
-        flusher_ = std::thread([this] {
-            std::unique_lock lock(flusherMutex_);
-            while (!flusherStop_.wait_for(lock, flushEvery, [this] { return stopRequested_; })) {
-                lock.unlock();
-                if (syncfs(fd_) != 0) {
-                    int none = 0;
-                    flushError_.compare_exchange_strong(none, errno);
-                }
-                lock.lock();
-            }
-        });
+        if (!flusher_)
+            flusher_ = std::make_unique<FolderFlusher>(fd_);
+        if (!flusher_->started())
+            flusher_.reset();
     }
-    void stopFlushing() override
-    {
-        if (!flusher_.joinable())
-            return;
-        {
-            const std::lock_guard lock(flusherMutex_);
-            stopRequested_ = true;
-        }
-        flusherStop_.notify_one();
-        flusher_.join();
-    }
+    void stopFlushing() override { flusher_.reset(); }
 
-    bool flush(QString& error) override
+    std::unique_ptr<FolderFlush> flush() override
     {
-        stopFlushing();
-        int code = syncfs(fd_) == 0 ? 0 : errno;
-        if (code == 0)
-            code = flushError_.load();
-        if (code == 0)
-            return true;
-        error = systemError(code);
-        return false;
+        startFlushing();
+        if (!flusher_) // no process could be made for it: the flush is made here
+            return std::make_unique<FinishedFlush>(syncfs(fd_) == 0 ? QString() : systemError(errno));
+        flusher_->finish();
+        return std::make_unique<LinuxFlush>(fd_, std::move(flusher_));
     }
 
     bool wroteFilesInPlace() const override { return ways_.wroteFilesInPlace(); }
@@ -172,18 +176,12 @@ public:
 private:
     int createTemporaryFile(QByteArray& name, QString& error);
 
-    static constexpr std::chrono::milliseconds flushEvery { 100 };
-
     int fd_;
     QByteArray path_;
     struct stat identity_;
     NamingWays ways_;
     int temporaryNames_ = 0;
-    std::thread flusher_;
-    std::mutex flusherMutex_;
-    std::condition_variable flusherStop_;
-    bool stopRequested_ = false;
-    std::atomic<int> flushError_ = 0; // the first fault the disk reported to the flusher
+    std::unique_ptr<FolderFlusher> flusher_; // while pages are written
 };
 
 // A file without a name (O_TMPFILE): the system removes it when its descriptor closes unnamed, even when the

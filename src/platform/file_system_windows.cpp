@@ -148,16 +148,16 @@ public:
     bool stillAtItsPath() override { return true; }
 
     // Flushing a page needs the page's own handle and waits for the disk each time: the run flushes the folder
-    // once, at its end, and leaves the pages' bytes to the system's lazy writer.
+    // once, at its end, and leaves the pages' bytes to the system's lazy writer. The folder alone is flushed at
+    // once, so it is flushed here and now.
     void startFlushing() override { }
     void stopFlushing() override { }
 
-    bool flush(QString& error) override
+    std::unique_ptr<FolderFlush> flush() override
     {
         if (FlushFileBuffers(handle_))
-            return true;
-        error = systemError(GetLastError());
-        return false;
+            return std::make_unique<FinishedFlush>();
+        return std::make_unique<FinishedFlush>(systemError(GetLastError()));
     }
 
 private:

@@ -10,6 +10,7 @@ namespace {
 
 std::atomic<bool> requested { false };
 int runsUnderWay = 0;
+int exitStatus = 0; // 1 once a run was ended by a request
 
 } // namespace
 
@@ -20,8 +21,9 @@ void noteTerminationRequest()
 
 void quitUnlessARunIsGoing()
 {
+    // Every event loop ends, a message box's too.
     if (runsUnderWay == 0)
-        QCoreApplication::quit();
+        QCoreApplication::exit(exitStatus);
 }
 
 bool terminationRequested()
@@ -37,6 +39,10 @@ RunUnderWay::RunUnderWay()
 RunUnderWay::~RunUnderWay()
 {
     --runsUnderWay;
-    if (terminationRequested())
-        quitUnlessARunIsGoing();
+}
+
+void endAfterRun()
+{
+    exitStatus = 1;
+    quitUnlessARunIsGoing();
 }

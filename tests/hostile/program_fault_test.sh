@@ -2,10 +2,12 @@
 # Runs disturbed from outside the process, with every page in the folder checked whole afterwards:
 #  - the real program under a virtual X display, driven like a person: asked to end (SIGTERM, SIGHUP) while no
 #    run is going it quits at once; killed (SIGKILL) during a run it leaves whole pages only; asked to end
-#    during a run it stops writing, shows its closing message, and quits once the message is read;
+#    during a run it stops writing, tells the outcome on standard error instead of in a box, and ends with
+#    status 1;
 #  - the driver, which runs the same window over the real file system and prints the messages it shows:
 #    killed (SIGKILL) or asked to end (SIGTERM) at random moments of runs, after which the closing message
-#    tells the pages written and the next start removes what an ended process left unnamed, and only that;
+#    (or, for a run that the request ended, standard error) tells the pages written, and the next start
+#    removes what an ended process left unnamed, and only that;
 #    the folder renamed and replaced by a link during a run, after which nothing is in the link's folder and
 #    the message says keywords were skipped; a file-size limit that one page passes, which skips that page.
 # KWPAGES_LONG_TESTS=1 kills many more times over longer lists. The figures are printed at the end.
@@ -37,9 +39,15 @@ random_delay() {
   awk -v seed="$RANDOM$RANDOM" -v run="$1" 'BEGIN { srand(seed); printf "%.3f", 0.05 + rand() * run * 0.9 }'
 }
 
-# Waits for the process to end; fails unless it exits with the given status within a minute.
-expect_exit() {
-  local status=$1 what=$2 got i
+# The outcome of a run that a termination request ended, as the program writes it on standard error (in the
+# file given), from its first line on.
+ended_run_outcome() {
+  sed -n '/^\(The run was cancelled: \|HTML files created in \)/,$p' "$1"
+}
+
+# Waits for the process to end, and sets status; fails unless it ends within a minute.
+await_end() {
+  local what=$1 i
   for i in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -49,8 +57,13 @@ expect_exit() {
     kill -KILL "$pid"
   fi
   wait "$pid"
-  got=$?
-  [ "$got" -eq "$status" ] || fail "$what: exit status $got, not $status"
+  status=$?
+}
+
+# Waits for the process to end; fails unless it exits with the given status within a minute.
+expect_exit() {
+  await_end "$2"
+  [ "$status" -eq "$1" ] || fail "$2: exit status $status, not $1"
 }
 
 # Waits until the file appears; false after a minute.
@@ -150,8 +163,16 @@ kill_during_run() {
   kill -s "$signal" "$pid"
   killed=$((killed + 1))
   if [ "$signal" = TERM ]; then
-    await_message || fail "$what after ${delay}s: no closing message"
-    expect_exit 0 "$what after ${delay}s"
+    # A run that the request ended tells its outcome on standard error and ends with status 1; after the
+    # closing message the request only quits.
+    await_end "$what after ${delay}s"
+    if grep -qx -- -- "$out"; then
+      await_message
+      [ "$status" -eq 0 ] || fail "$what after ${delay}s: exit status $status after the closing message"
+    else
+      message=$(ended_run_outcome "$out.errors")
+      [ "$status" -eq 1 ] || fail "$what after ${delay}s: exit status $status after a run the request ended"
+    fi
   else
     wait "$pid" 2>/dev/null
   fi
@@ -160,10 +181,11 @@ kill_during_run() {
   [ "$broken" -eq 0 ] || fail "$what after ${delay}s: $broken broken files beside $pages whole pages"
   [ "$pages" -lt "$keywords" ] && during_run=$((during_run + 1))
   if [ "$signal" = TERM ]; then
-    case $message in
+    # The disk may not have confirmed the pages within the moment a request leaves it.
+    case ${message%%$'\n\nThe disk had not yet confirmed '*} in
       "The run was cancelled: $pages of $keywords pages written in $folder.") ;;
       "HTML files created in $folder directory.") [ "$pages" -eq "$keywords" ] || fail "$what: $message" ;;
-      *) fail "$what after ${delay}s: $pages pages, but the message said: $message" ;;
+      *) fail "$what after ${delay}s: $pages pages, but the outcome said: $message" ;;
     esac
   fi
 
@@ -256,24 +278,19 @@ read -r pages broken < <(check_pages "$scratch/program-KILL/ISP")
 [ "$broken" -eq 0 ] || fail "the program, SIGKILL: $broken broken files beside $pages whole pages"
 
 start_run "$scratch/program-TERM"
+: >"$scratch/stderr"
 kill -TERM "$pid"
-# The run stops at once: no page comes any more, and of the two windows under the program's title, the progress
-# dialog goes and the closing message stays.
-last=
-for i in $(seq 60); do
-  sleep 1
-  count=$(ls "$scratch/program-TERM/ISP" | wc -l)
-  [ "$count" = "$last" ] && break
-  last=$count
-done
-[ "$count" -le 100000 ] || fail "the program, SIGTERM: the run went on to the end"
-boxes=$(find_windows --all --onlyvisible --pid "$pid" --name '^Keyword Pages$')
-[ "$(echo "$boxes" | wc -w)" -eq 1 ] || fail "the program, SIGTERM: $(echo "$boxes" | wc -w) boxes, not one message"
-kill -0 "$pid" 2>/dev/null || fail "the program, SIGTERM: it quit before its closing message was read"
-xdotool windowfocus --sync "$boxes" key Return 2>/dev/null
-expect_exit 0 "the program, SIGTERM during a run"
+# The run stops at its next page and the program ends, with no box waiting for a click; standard error tells
+# the pages written.
+expect_exit 1 "the program, SIGTERM during a run"
 read -r pages broken < <(check_pages "$scratch/program-TERM/ISP")
+[ "$pages" -lt 100000 ] || fail "the program, SIGTERM: the run went on to the end"
 [ "$broken" -eq 0 ] || fail "the program, SIGTERM: $broken broken files beside $pages whole pages"
+outcome=$(ended_run_outcome "$scratch/stderr")
+case ${outcome%%$'\n\nThe disk had not yet confirmed '*} in
+  "The run was cancelled: $pages of 100000 pages written in $scratch/program-TERM/ISP.") ;;
+  *) fail "the program, SIGTERM: $pages pages, but standard error said: $(cat "$scratch/stderr")" ;;
+esac
 
 echo "kills: $killed ($kills SIGKILL and $kills SIGTERM) at random moments of runs of $keywords keywords" \
   "(a whole run ${run_seconds}s), $during_run of them during the run; $checked pages checked whole"

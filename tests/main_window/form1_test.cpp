@@ -345,6 +345,38 @@ TEST_F(Window, ALongRunShowsAProgressDialogWhoseCancelStopsTheRun)
     EXPECT_FALSE(reporter.keywordDone(3, 10));
 }
 
+TEST_F(Window, WhileTheDiskTakesThePagesTheDialogSaysSoAndItsCancelEndsTheWait)
+{
+    ProgressDialogReporter reporter(&form, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    EXPECT_TRUE(reporter.keywordDone(10, 10));
+    EXPECT_TRUE(reporter.savingToDisk());
+    auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->labelText(), ProgressDialogReporter::savingText());
+    EXPECT_TRUE(dialog->labelText().contains("saved to the disk"));
+    EXPECT_TRUE(reporter.savingToDisk());
+
+    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_FALSE(reporter.savingToDisk());
+}
+
+TEST_F(Window, AfterCancelStoppedTheWritingTheWaitForTheDiskCanBeCancelledInTurn)
+{
+    ProgressDialogReporter reporter(&form, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    EXPECT_TRUE(reporter.keywordDone(1, 10));
+    auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_FALSE(reporter.keywordDone(2, 10));
+
+    EXPECT_TRUE(reporter.savingToDisk()) << "the Cancel of the writing does not end the wait as well";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->labelText(), ProgressDialogReporter::savingText());
+    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_FALSE(reporter.savingToDisk());
+}
+
 TEST_F(Window, AShortRunShowsNoDialog)
 {
     ProgressDialogReporter reporter(&form);

@@ -521,6 +521,82 @@ INSTANTIATE_TEST_SUITE_P(Ways, GenerationRunByWay,
         LocalFileSystem::Naming::TemporaryNameLinked, LocalFileSystem::Naming::InPlace));
 #endif
 
+// Stops the run after a given keyword, and ends the wait for the disk at a given call; counts the calls.
+class StopWaitingForTheDisk : public RunProgress {
+public:
+    explicit StopWaitingForTheDisk(int atCall, qsizetype stopAtKeyword = -1)
+        : atCall_(atCall)
+        , stopAtKeyword_(stopAtKeyword)
+    {
+    }
+    bool listRead(qint64, qint64) override { return true; }
+    bool keywordDone(qsizetype done, qsizetype) override { return done != stopAtKeyword_; }
+    bool savingToDisk() override { return ++calls != atCall_; }
+    int calls = 0;
+
+private:
+    int atCall_; // 0: never
+    qsizetype stopAtKeyword_;
+};
+
+struct DiskWait {
+    const char* name;
+    int waitsBeforeFlushed; // negative: the disk never confirms
+    bool withProgress;
+    int stopAtCall; // the call to savingToDisk() that ends the wait; 0: none
+    int calls; // to savingToDisk()
+    bool unconfirmed;
+};
+
+class GenerationRunDiskWait : public GenerationRun, public testing::WithParamInterface<DiskWait> { };
+
+TEST_P(GenerationRunDiskWait, TheRunWaitsForTheDiskWhileTheWindowIsToldAndMayEndTheWait)
+{
+    const DiskWait& wait = GetParam();
+    writeList("a\r\nb\r\n");
+    FaultyFileSystem faulty;
+    faulty.waitsBeforeFlushed = wait.waitsBeforeFlushed;
+    StopWaitingForTheDisk progress(wait.stopAtCall);
+    const RunResult result = runGeneration(inputs, folder, faulty, random, wait.withProgress ? &progress : nullptr);
+
+    EXPECT_EQ(progress.calls, wait.calls);
+    EXPECT_EQ(faulty.flushes, 1);
+    EXPECT_EQ(result.flushUnconfirmed, wait.unconfirmed);
+    EXPECT_TRUE(result.flushError.isEmpty());
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(result.pagesWritten, 2);
+    EXPECT_EQ(filesIn(folder).keys(), QStringList({ "a.html", "b.html", "list.txt" }));
+    const Message written { MessageIcon::Information, "HTML files created in /f directory." };
+    const Message unconfirmed { MessageIcon::Exclamation,
+        "HTML files created in /f directory.\n\nThe disk had not yet confirmed the 2 pages written when the wait "
+        "for it was ended: the system goes on saving them, and until it has, a power cut can still cost some of "
+        "them." };
+    EXPECT_EQ(closingMessage(result, "/f"), wait.unconfirmed ? unconfirmed : written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, GenerationRunDiskWait,
+    testing::Values(DiskWait { "Quick", 0, true, 1, 0, false }, DiskWait { "Slow", 3, true, 0, 3, false },
+        DiskWait { "SlowWithoutProgress", 3, false, 0, 0, false }, DiskWait { "StuckUntilEnded", -1, true, 5, 5, true },
+        DiskWait { "EndedAsItWouldHaveConfirmed", 2, true, 2, 2, true }),
+    [](const testing::TestParamInfo<DiskWait>& info) { return std::string(info.param.name); });
+
+TEST_F(GenerationRun, AWaitForTheDiskEndedAfterACancelIsToldAfterWhatTheRunDid)
+{
+    writeList("a\r\nb/x\r\nc\r\nd\r\n");
+    FaultyFileSystem faulty;
+    faulty.waitsBeforeFlushed = -1;
+    StopWaitingForTheDisk progress(1, 2);
+    const RunResult result = runGeneration(inputs, folder, faulty, random, &progress);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(result.flushUnconfirmed);
+    EXPECT_EQ(closingMessage(result, "/f"),
+        (Message { MessageIcon::Exclamation,
+            "The run was cancelled: 1 of 4 pages written in /f. 1 keyword skipped:\n\n\"b/x\": holds a path "
+            "separator\n\nThe disk had not yet confirmed the 1 page written when the wait for it was ended: the "
+            "system goes on saving it, and until it has, a power cut can still cost it.",
+            "\"b/x\": holds a path separator" }));
+}
+
 TEST_F(GenerationRun, AFailedWriteLeavesNoFileAndTheRunGoesOn)
 {
     writeList("a\r\nb\r\nc\r\n");

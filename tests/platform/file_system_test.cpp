@@ -371,7 +371,8 @@ TEST_P(NamingWay, AFileNamedThroughTheOpenFolderGoesWhereTheFolderWent)
     EXPECT_EQ(fileBytes(dir.filePath("moved/page.html")), "bytes");
     EXPECT_TRUE(QDir(dir.filePath("ISP")).isEmpty());
 #endif
-    EXPECT_TRUE(folder->flush(error)) << error.toStdString();
+    EXPECT_TRUE(folder->flush()->wait(std::chrono::minutes(1), error));
+    EXPECT_EQ(error, QString());
 }
 
 TEST_P(NamingWay, OnlyTheLastWayWritesFilesInPlace)

@@ -29,11 +29,15 @@ public:
     int newFilesBeforeReadOnly = -1;
     // Putting what was written on the disk fails.
     bool failFlush = false;
+    // The disk takes this many waits for a flush, then as long as the real one, before it has taken everything.
+    // Negative: it never does.
+    int waitsBeforeFlushed = 0;
 
     int newFilesWritten = 0;
     int writes = 0; // every write of a page's bytes, failed or not
     QStringList writeAttempts; // every path a file was given or tried to be given, in order
     int flushes = 0;
+    int flushWaits = 0; // every wait for a flush, over or not
 
     ReadResult readFile(const QString& path, ChunkSink& sink, QString& error) override
     {
@@ -92,6 +96,32 @@ private:
         std::unique_ptr<PendingFile> real_;
     };
 
+    class Flush : public FolderFlush {
+    public:
+        Flush(FaultyFileSystem& faults, std::unique_ptr<FolderFlush> real)
+            : faults_(faults)
+            , real_(std::move(real))
+        {
+        }
+        bool wait(std::chrono::milliseconds atMost, QString& error) override
+        {
+            const int wait = faults_.flushWaits++;
+            if (faults_.waitsBeforeFlushed < 0 || wait < faults_.waitsBeforeFlushed)
+                return false;
+            if (faults_.failFlush) {
+                error = QStringLiteral("Input/output error");
+                return true;
+            }
+            // The real disk's pace would make the waits a test counts vary.
+            while (!real_->wait(atMost, error)) { }
+            return true;
+        }
+
+    private:
+        FaultyFileSystem& faults_;
+        std::unique_ptr<FolderFlush> real_;
+    };
+
     class Folder : public OpenFolder {
     public:
         Folder(FaultyFileSystem& faults, const QString& path, std::unique_ptr<OpenFolder> real)
@@ -125,14 +155,10 @@ private:
         bool stillAtItsPath() override { return real_->stillAtItsPath(); }
         void startFlushing() override { real_->startFlushing(); }
         void stopFlushing() override { real_->stopFlushing(); }
-        bool flush(QString& error) override
+        std::unique_ptr<FolderFlush> flush() override
         {
             ++faults_.flushes;
-            if (faults_.failFlush) {
-                error = QStringLiteral("Input/output error");
-                return false;
-            }
-            return real_->flush(error);
+            return std::make_unique<Flush>(faults_, real_->flush());
         }
         bool wroteFilesInPlace() const override { return real_->wroteFilesInPlace(); }
 
