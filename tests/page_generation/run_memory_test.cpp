@@ -58,7 +58,7 @@ private:
         bool stillAtItsPath() override { return true; }
         void startFlushing() override { }
         void stopFlushing() override { }
-        bool flush(QString&) override { return true; }
+        std::unique_ptr<FolderFlush> flush() override { return std::make_unique<FinishedFlush>(); }
 
     private:
         std::unique_ptr<OpenFolder> real_;
