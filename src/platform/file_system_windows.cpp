@@ -69,9 +69,11 @@ public:
     }
     ~TemporaryFile() override
     {
-        const bool deleting = !named_ && deleteOnClose(file_);
+        if (named_)
+            return;
+        const bool deleting = deleteOnClose(file_);
         CloseHandle(file_);
-        if (!named_ && !deleting)
+        if (!deleting)
             DeleteFileW(temporaryPath_.c_str());
     }
 
@@ -88,6 +90,7 @@ public:
         std::memcpy(rename->FileName, target.c_str(), nameBytes + sizeof(wchar_t));
         if (SetFileInformationByHandle(file_, FileRenameInfo, rename, DWORD(buffer.size()))) {
             named_ = true;
+            CloseHandle(file_); // the page is free to be read
             return NewFileResult::Written;
         }
         const DWORD code = GetLastError();
