@@ -8,7 +8,8 @@
 // uninterruptibly, for as long as the disk takes (and for every other program's data on it), and a thread
 // stuck there would keep the program from ending however it was asked to, and freeze the window if joined.
 // The process holds its own descriptor of the folder, so a flush that nobody waits for any more finishes on
-// its own; it ends at once when the program ends and no last flush was asked for.
+// its own. Stopped, the process ends as soon as a flush under way returns; should the program end without
+// stopping it (killed, say), it makes its last flush and ends.
 class FolderFlusher {
 public:
     // Starts flushing the file system of the folder; started() is false when no process could be made.
