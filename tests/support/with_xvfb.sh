@@ -32,12 +32,14 @@ trap 'exit 143' TERM
 trap 'exit 130' INT
 
 # The server reads every cookie in its file whatever display it is for: the real number is added once known.
+# It never resets: a reset when the last client goes refuses whoever connects during it, as the next program
+# started by a test may.
 cookie=$(mcookie)
 export XAUTHORITY=$scratch/auth
 touch "$XAUTHORITY"
 xauth -q add :0 . "$cookie"
 mkfifo "$scratch/display"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -auth "$XAUTHORITY" 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -auth "$XAUTHORITY" 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 server=$!
 if ! read -r -t 30 number <"$scratch/display" || [ -z "$number" ]; then
   echo "FAIL: Xvfb gave no display number within 30 s:" >&2
