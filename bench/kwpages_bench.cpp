@@ -212,7 +212,7 @@ double duplicatesSeconds(const QTemporaryDir& root)
     writeBytes(keywordListPath(folder), QByteArray("garden shears\r\n").repeated(copies));
     LocalFileSystem fileSystem;
     DefaultRandomSource random;
-    RunInputs inputs { benchInputs(), false, std::nullopt };
+    RunInputs inputs { benchInputs(), false, std::nullopt, {} };
 
     QElapsedTimer clock;
     clock.start();
