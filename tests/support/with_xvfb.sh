@@ -14,7 +14,7 @@ if [ $# -eq 0 ]; then
   echo "usage: with_xvfb.sh [--screen WIDTHxHEIGHTxDEPTH] COMMAND..." >&2
   exit 2
 fi
-for tool in Xvfb xauth mcookie; do
+for tool in Xvfb xauth mcookie xdotool; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (./dev installs it)" >&2; exit 1; }
 done
 
@@ -48,5 +48,16 @@ if ! read -r -t 30 number <"$scratch/display" || [ -z "$number" ]; then
 fi
 xauth -q add ":$number" . "$cookie"
 export DISPLAY=:$number
+# The command starts once a client is seen to connect: on a loaded machine the first program's connection was
+# refused now and then, so the server's readiness is waited for rather than assumed.
+deadline=$((SECONDS + 30))
+until xdotool getdisplaygeometry >/dev/null 2>&1; do
+  if [ "$SECONDS" -ge "$deadline" ]; then
+    echo "FAIL: no client could connect to the virtual display :$number within 30 s:" >&2
+    cat "$scratch/xvfb.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
 
 "$@"
