@@ -96,6 +96,8 @@ await_message() {
 # ---- The real program under the display named by $DISPLAY.
 # shellcheck source=tests/support/x11_windows.sh
 source "$here/../support/x11_windows.sh"
+# shellcheck source=tests/support/pages.sh
+source "$here/../support/pages.sh"
 
 # start_program HOME [COMMAND PREFIX...]: starts it with that home, its standard error in $scratch/stderr;
 # sets pid and window, and fails if the window does not appear.
@@ -111,29 +113,5 @@ start_program() {
 }
 
 # ---- Pages.
-# check_pages REFERENCE KEYWORD FOLDER: prints "PAGES BROKEN" for a folder in which every page KEYWORD'.html'
-# must hold exactly REFERENCE (the page of KEYWORD) with its own keyword in place of KEYWORD. Any other file
-# but list.txt is broken, and named on standard error.
-check_pages() {
-  perl -e '
-    my ($reference, $keyword, $folder) = @ARGV;
-    local $/;
-    open my $r, "<:raw", $reference or die "no reference page\n";
-    my $page = <$r>;
-    opendir my $d, $folder or die "no folder $folder\n";
-    my ($pages, $broken) = (0, 0);
-    for my $name (sort readdir $d) {
-      next if $name eq "." || $name eq ".." || $name eq "list.txt";
-      if ($name !~ /^(.*)\.html$/) { print STDERR "unexpected file $name\n"; $broken++; next }
-      my $own = $1;
-      open my $f, "<:raw", "$folder/$name" or die;
-      my $bytes = <$f> // "";
-      (my $expected = $page) =~ s/\Q$keyword\E/$own/g;
-      $pages++;
-      if ($bytes ne $expected) { print STDERR "broken page $name, " . length($bytes) . " bytes\n"; $broken++ }
-    }
-    print "$pages $broken\n";' "$@"
-}
-
 # pages_in FOLDER: how many .html files it holds.
 pages_in() { find "$1" -maxdepth 1 -name '*.html' | wc -l; }

@@ -27,6 +27,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=tests/support/x11_windows.sh
 source "$(dirname "$0")/../support/x11_windows.sh"
+# shellcheck source=tests/support/pages.sh
+source "$(dirname "$0")/../support/pages.sh"
 require_tools xdotool perl prlimit
 
 # Keywords kw000000, kw000001, ... one per line with CR LF.
@@ -87,26 +89,7 @@ await_file() {
 
 # Prints "pages broken" for a working folder: each kwNNNNNN.html must hold exactly the page of kw000000 with
 # its own keyword in place; any other file but list.txt is broken too, and named.
-check_pages() {
-  perl -e '
-    my ($reference, $folder) = @ARGV;
-    local $/;
-    open my $r, "<:raw", $reference or die "no reference page\n";
-    my $page = <$r>;
-    opendir my $d, $folder or die "no folder $folder\n";
-    my ($pages, $broken) = (0, 0);
-    for my $name (sort readdir $d) {
-      next if $name eq "." || $name eq ".." || $name eq "list.txt";
-      if ($name !~ /^(kw\d{6})\.html$/) { print STDERR "unexpected file $name\n"; $broken++; next }
-      my $keyword = $1;
-      open my $f, "<:raw", "$folder/$name" or die;
-      my $bytes = <$f> // "";
-      (my $expected = $page) =~ s/kw000000/$keyword/g;
-      $pages++;
-      if ($bytes ne $expected) { print STDERR "broken page $name, " . length($bytes) . " bytes\n"; $broken++ }
-    }
-    print "$pages $broken\n";' "$scratch/reference.html" "$1"
-}
+check_kw_pages() { check_pages "$scratch/reference.html" kw000000 "$1"; }
 
 # ---- The driver. Starts it over a folder (run, or --no-run) behind an optional command such as prlimit.
 drive() {
@@ -153,7 +136,7 @@ await_message || fail "no closing message after a whole run"
 run_seconds=$(awk -v began="$began" -v ended="$(date +%s.%N)" 'BEGIN { printf "%.2f", ended - began }')
 [ "$message" = "HTML files created in $folder directory." ] || fail "a whole run said: $message"
 cp "$folder/kw000000.html" "$scratch/reference.html"
-read -r pages broken < <(check_pages "$folder")
+read -r pages broken < <(check_kw_pages "$folder")
 [ "$pages" -eq "$keywords" ] && [ "$broken" -eq 0 ] || fail "a whole run: $pages pages, $broken broken"
 kill -TERM "$pid"
 expect_exit 0 "SIGTERM after a run"
@@ -191,7 +174,7 @@ kill_during_run() {
     done
     ! flusher_holds "$folder" || fail "$what after ${delay}s: the killed program's flusher still runs a minute later"
   fi
-  read -r pages broken < <(check_pages "$folder")
+  read -r pages broken < <(check_kw_pages "$folder")
   checked=$((checked + pages))
   [ "$broken" -eq 0 ] || fail "$what after ${delay}s: $broken broken files beside $pages whole pages"
   [ "$pages" -lt "$keywords" ] && during_run=$((during_run + 1))
@@ -217,7 +200,7 @@ kill_during_run() {
   [ -e "$folder/$held" ] || fail "$what: the next start removed the file that a live copy holds"
   exec {held_fd}>&-
   rm -f "$folder/$held"
-  read -r pages broken < <(check_pages "$folder")
+  read -r pages broken < <(check_kw_pages "$folder")
   [ "$broken" -eq 0 ] || fail "$what: $broken broken files after the next start"
   kill -TERM "$pid"
   expect_exit 0 "$what: SIGTERM while no run is going"
@@ -237,7 +220,7 @@ await_file "$home/ISP/kw000100.html" || fail "swap: no page was written"
 mv "$home/ISP" "$home/ISP.moved"
 ln -s "$home/other" "$home/ISP"
 await_message || fail "swap: no closing message"
-read -r pages broken < <(check_pages "$home/ISP.moved")
+read -r pages broken < <(check_kw_pages "$home/ISP.moved")
 [ -z "$(ls -A "$home/other")" ] || fail "swap: pages were written into the folder the link leads to"
 [ "$broken" -eq 0 ] || fail "swap: $broken broken files"
 case $message in
@@ -289,7 +272,7 @@ done
 start_run "$scratch/program-KILL"
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null
-read -r pages broken < <(check_pages "$scratch/program-KILL/ISP")
+read -r pages broken < <(check_kw_pages "$scratch/program-KILL/ISP")
 [ "$broken" -eq 0 ] || fail "the program, SIGKILL: $broken broken files beside $pages whole pages"
 
 start_run "$scratch/program-TERM"
@@ -298,7 +281,7 @@ kill -TERM "$pid"
 # The run stops at its next page and the program ends, with no box waiting for a click; standard error tells
 # the pages written.
 expect_exit 1 "the program, SIGTERM during a run"
-read -r pages broken < <(check_pages "$scratch/program-TERM/ISP")
+read -r pages broken < <(check_kw_pages "$scratch/program-TERM/ISP")
 [ "$pages" -lt 100000 ] || fail "the program, SIGTERM: the run went on to the end"
 [ "$broken" -eq 0 ] || fail "the program, SIGTERM: $broken broken files beside $pages whole pages"
 outcome=$(ended_run_outcome "$scratch/stderr")
