@@ -67,6 +67,10 @@ public:
     }
     std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) override
     {
+        if (!flushingStarted_) {
+            flushingStarted_ = true;
+            startFlushing();
+        }
         return naming_.write(bytes, error);
     }
     bool stillAtItsPath() override
@@ -75,8 +79,8 @@ public:
         return stat(path_.constData(), &now) == 0 && now.st_dev == identity_.st_dev && now.st_ino == identity_.st_ino;
     }
 
-    // The disk takes the pages while the run writes more, so that the flush at the end waits only for the last
-    // moment's pages: a run of 100,000 pages flushed only at its end waited about a second more.
+    // From the first page on, the disk takes the pages while more are written, so that the last flush waits only
+    // for the last moment's pages.
     void startFlushing() override
     {
         if (!flusher_)
@@ -103,6 +107,7 @@ private:
     struct stat identity_;
     PageNaming naming_;
     std::unique_ptr<FolderFlusher> flusher_; // while pages are written
+    bool flushingStarted_ = false;
 };
 
 } // namespace
