@@ -75,19 +75,6 @@ public:
         return name(*file, keyword, crowded == firstUnknownSuffix_.cend() ? 0 : *crowded, outcome);
     }
 
-    // The disk takes the pages while more are written.
-    void startFlushing()
-    {
-        if (folder_)
-            folder_->startFlushing();
-    }
-
-    void stopFlushing()
-    {
-        if (folder_)
-            folder_->stopFlushing();
-    }
-
     bool wroteFilesInPlace() const { return folder_ && folder_->wroteFilesInPlace(); }
 
     // What was written is on the disk before the closing message says so.
@@ -285,8 +272,6 @@ RunResult runGeneration(
         refuseForMemory(result.list);
         return result;
     }
-    if (total > 0)
-        writer.startFlushing();
     TextLines::Span keyword;
     try {
         for (qsizetype i = 0; i < total; ++i) {
@@ -313,7 +298,6 @@ RunResult runGeneration(
         result.memoryRanOut = true;
         result.cancelled = true;
         if (result.pagesWritten == 0) {
-            writer.stopFlushing();
             result.outcomes = {};
             refuseForMemory(result.list);
             return result;
@@ -322,8 +306,6 @@ RunResult runGeneration(
     }
     if (result.pagesWritten > 0)
         waitForTheDisk(*writer.flush(), progress, result);
-    else
-        writer.stopFlushing();
     result.pagesWrittenInPlace = writer.wroteFilesInPlace();
     // Only the last page is built as text: the window shows it, the files need only its bytes. A keyword too
     // long for a file name was never decoded whole, and stands as the window shows it in both.
