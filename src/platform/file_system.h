@@ -71,14 +71,10 @@ public:
     virtual std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) = 0;
     // False once the folder's path leads elsewhere or nowhere: the folder was moved, deleted or replaced.
     virtual bool stillAtItsPath() = 0;
-    // Puts what is written on the folder's disk in the background, while more is written, until flush() or
-    // stopFlushing(); a fault the disk reports then is told by flush(). Where only a whole flush at the end
-    // is worth its cost, this does nothing.
-    virtual void startFlushing() = 0;
-    // Ends the flushing in the background, without a flush of its own and without waiting for the disk.
-    virtual void stopFlushing() = 0;
-    // Ends the flushing in the background and starts putting everything written on the folder's disk, without
-    // making the caller wait for it; the flush tells a fault the disk reports, now or in the background.
+    // Starts putting everything written on the folder's disk, without making the caller wait for it; the flush
+    // tells a fault the disk reports, now or while the files were written. Where it is worth its cost, the folder
+    // puts its files on the disk in the background from the first one written until this is asked or the folder
+    // goes, so that the last flush waits only for the last moment's files.
     virtual std::unique_ptr<FolderFlush> flush() = 0;
     // Whether a file was written under its own name from its first byte, as on a file system that can neither
     // rename without replacing nor link (exFAT and FAT through FUSE): had the program been ended meanwhile,

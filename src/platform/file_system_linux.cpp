@@ -56,7 +56,7 @@ public:
     }
     ~LinuxFolder() override
     {
-        stopFlushing();
+        flusher_.reset();
         close(fd_);
     }
 
@@ -79,17 +79,6 @@ public:
         return stat(path_.constData(), &now) == 0 && now.st_dev == identity_.st_dev && now.st_ino == identity_.st_ino;
     }
 
-    // From the first page on, the disk takes the pages while more are written, so that the last flush waits only
-    // for the last moment's pages.
-    void startFlushing() override
-    {
-        if (!flusher_)
-            flusher_ = std::make_unique<FolderFlusher>(fd_);
-        if (!flusher_->started())
-            flusher_.reset();
-    }
-    void stopFlushing() override { flusher_.reset(); }
-
     std::unique_ptr<FolderFlush> flush() override
     {
         startFlushing();
@@ -102,6 +91,16 @@ public:
     bool wroteFilesInPlace() const override { return naming_.wroteFilesInPlace(); }
 
 private:
+    // From the first page on, the disk takes the pages while more are written, so that the last flush waits only
+    // for the last moment's pages.
+    void startFlushing()
+    {
+        if (!flusher_)
+            flusher_ = std::make_unique<FolderFlusher>(fd_);
+        if (!flusher_->started())
+            flusher_.reset();
+    }
+
     int fd_;
     QByteArray path_;
     struct stat identity_;

@@ -56,8 +56,6 @@ private:
         }
         std::unique_ptr<PendingFile> write(QByteArrayView, QString&) override { return std::make_unique<Page>(); }
         bool stillAtItsPath() override { return true; }
-        void startFlushing() override { }
-        void stopFlushing() override { }
         std::unique_ptr<FolderFlush> flush() override { return std::make_unique<FinishedFlush>(); }
 
     private:

@@ -153,8 +153,6 @@ private:
             return std::make_unique<File>(faults_, path_, std::move(file));
         }
         bool stillAtItsPath() override { return real_->stillAtItsPath(); }
-        void startFlushing() override { real_->startFlushing(); }
-        void stopFlushing() override { real_->stopFlushing(); }
         std::unique_ptr<FolderFlush> flush() override
         {
             ++faults_.flushes;
