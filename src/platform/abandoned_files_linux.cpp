@@ -64,7 +64,8 @@ void LocalFileSystem::removeAbandonedFiles(const QString& folder)
 {
     // On FUSE, opening a file waits for a write under way in it, which another copy may be holding for long: the
     // clean-up goes on in the background when it takes more than a moment, so that the start-up never waits on
-    // another copy of the program.
+    // another copy of the program. It may then outlive the program's static objects, so it reads none of them:
+    // it holds its own copy of the folder's name, and temporary names are told by views of literals.
     constexpr std::chrono::seconds longestWait { 2 };
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();

@@ -12,14 +12,17 @@
 
 namespace {
 
-const QString temporaryPrefix = QStringLiteral(".kwpages-");
-const QString temporarySuffix = QStringLiteral(".tmp");
+// Views of literals: the clean-up that goes on in the background may still read them while the program's
+// static objects are destroyed at its end.
+constexpr QStringView temporaryPrefix = u".kwpages-";
+constexpr QStringView temporarySuffix = u".tmp";
 
 } // namespace
 
 QString temporaryFileName(qint64 processId, int attempt)
 {
-    return temporaryPrefix + QString::number(processId) + u'-' + QString::number(attempt) + temporarySuffix;
+    return temporaryPrefix.toString() + QString::number(processId) + u'-' + QString::number(attempt)
+        + temporarySuffix.toString();
 }
 
 namespace {
