@@ -215,8 +215,58 @@ private:
 
 } // namespace
 
+Naming chooseNaming(Naming best, const std::function<WayAnswer(Naming)>& tryWay)
+{
+    bool created = false;
+    for (Naming way = best; way < Naming::InPlace; way = Naming(int(way) + 1)) {
+        const WayAnswer answer = tryWay(way);
+        if (answer.created != 0)
+            continue;
+        if (answer.named == 0 || answer.named == EEXIST)
+            return way;
+        created = true;
+    }
+    return created ? Naming::InPlace : best;
+}
+
+WayAnswer PageNaming::tryOnScratch(Naming way)
+{
+    const QByteArray scratch = QFile::encodeName(temporaryFileName(getpid(), ++temporaryNames_));
+    WayAnswer answer;
+    if (way == Naming::UnnamedFile) {
+        const int fd = openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return { errno, 0 };
+        QString error;
+        if (UnnamedFile(fd_, ways_, fd).name(QFile::decodeName(scratch), error) != NewFileResult::Failed)
+            unlinkat(fd_, scratch.constData(), 0);
+        else
+            answer.named = errno != 0 ? errno : EIO;
+        return answer;
+    }
+    QByteArray name;
+    QString error;
+    const int fd = createTemporaryFile(name, error);
+    if (fd < 0)
+        return { errno != 0 ? errno : EIO, 0 };
+    const int named = way == Naming::TemporaryName
+        ? renameat2(fd_, name.constData(), fd_, scratch.constData(), RENAME_NOREPLACE)
+        : linkat(fd_, name.constData(), fd_, scratch.constData(), 0);
+    answer.named = named == 0 ? 0 : errno;
+    if (named == 0)
+        unlinkat(fd_, scratch.constData(), 0);
+    if (named != 0 || way == Naming::TemporaryNameLinked)
+        unlinkat(fd_, name.constData(), 0);
+    close(fd);
+    return answer;
+}
+
 std::unique_ptr<PendingFile> PageNaming::write(QByteArrayView bytes, QString& error)
 {
+    if (!wayChosen_) {
+        wayChosen_ = true;
+        ways_.fallBackTo(chooseNaming(ways_.way(), [this](Naming way) { return tryOnScratch(way); }));
+    }
     if (ways_.way() == Naming::UnnamedFile) {
         const int fd = openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {

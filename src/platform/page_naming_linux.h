@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,7 +39,22 @@ private:
     bool wroteFilesInPlace_ = false;
 };
 
+// What a way of naming answered when it was tried on a scratch file in the folder: 0 for each call that
+// worked, else its errno.
+struct WayAnswer {
+    int created = 0; // the scratch file's creation
+    int named = 0; // its naming under a free name
+};
+
+// The way a folder's pages are written, chosen from what the folder answered when each way, best first, was tried
+// on a scratch file: the first that named one (a taken name refused counts: the call works), else in place where
+// a file could be created, as an exclusive create of the page's own name then works too. Where no scratch file
+// could be created at all, best: the pages tell why, as nothing was learnt.
+Naming chooseNaming(Naming best, const std::function<WayAnswer(Naming)>& tryWay);
+
 // Writes files into a folder held open under no name and names them, in the best way its file system takes.
+// The way is chosen once, before the first file: a file system may refuse a way in any manner (an rclone mount
+// answers a rename without replacing with EINVAL and a link with EIO), and no page is lost to that.
 class PageNaming {
 public:
     // folder: the folder's descriptor, held by its owner for as long as this lives.
@@ -67,8 +83,12 @@ public:
 
 private:
     int createTemporaryFile(QByteArray& name, QString& error);
+    // Tries a way on a scratch file under a temporary name, which a start-up clean-up removes should the program
+    // be ended meanwhile, and takes the file away again.
+    WayAnswer tryOnScratch(Naming way);
 
     int fd_;
     NamingWays ways_;
     int temporaryNames_ = 0;
+    bool wayChosen_ = false;
 };
