@@ -5,7 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/random_source.h"
 #include "platform/termination_requests.h"
-#include "platform/working_folder_location.h"
+#include "working_folder/working_folder_location.h"
 
 #include <QApplication>
 #include <QIcon>
