@@ -73,8 +73,9 @@ bool LocalFileSystem::FolderExists(const QString& path)
 
 bool LocalFileSystem::CreateFolder(const QString& path, QString& error)
 {
-    // mkdir, not mkpath: only the last level is made, as a missing parent is a fault worth reporting.
-    if (QDir().mkdir(path) || FolderExists(path))
+    // Only the last level is made, as a missing parent is a fault worth reporting.
+    QString refused;
+    if (makeFolder(path, refused) || FolderExists(path))
         return true;
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink())
@@ -82,7 +83,7 @@ bool LocalFileSystem::CreateFolder(const QString& path, QString& error)
     else if (!QFileInfo(info.absolutePath()).isDir())
         error = QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(info.absolutePath()));
     else
-        error = QStringLiteral("permission denied or the disk refused it");
+        error = refused;
     return false;
 }
 

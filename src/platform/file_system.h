@@ -69,8 +69,12 @@ public:
     virtual ReadResult readFile(const QString& fileName, ChunkSink& sink, QString& error) = 0;
     // The bytes in a new file of the folder that has no name yet, or nothing with error set.
     virtual std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) = 0;
-    // False once the folder's path leads elsewhere or nowhere: the folder was moved, deleted or replaced.
+    // False once the folder's path leads elsewhere or nowhere: the folder was moved, deleted or replaced, or it
+    // cannot be reached any more (connectionLost() tells).
     virtual bool stillAtItsPath() = 0;
+    // The system's reason when the folder itself cannot be reached any more, the connection to its file system
+    // lost (a network or FUSE mount whose server or process went away); empty otherwise.
+    virtual QString connectionLost() { return {}; }
     // Starts putting everything written on the folder's disk, without making the caller wait for it; the flush
     // tells a fault the disk reports, now or while the files were written. Where it is worth its cost, the folder
     // puts its files on the disk in the background from the first one written until this is asked or the folder
@@ -133,6 +137,9 @@ public:
     void removeAbandonedFiles(const QString& folder) override;
 
 private:
+    // Makes the last level of the path; false with the system's reason ("Read-only file system").
+    static bool makeFolder(const QString& path, QString& error);
+
     Naming best_;
 };
 

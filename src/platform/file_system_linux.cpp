@@ -2,6 +2,7 @@
 
 #include "platform/folder_flusher_linux.h"
 #include "platform/page_naming_linux.h"
+#include "platform/path_kind_linux.h"
 #include "platform/regular_file.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +55,9 @@ public:
         , identity_(identity)
         , naming_(fd, best)
     {
+        constexpr decltype(statfs::f_type) fuseMagic = 0x65735546;
+        struct statfs fileSystem { };
+        onFuse_ = fstatfs(fd, &fileSystem) == 0 && fileSystem.f_type == fuseMagic;
     }
     ~LinuxFolder() override
     {
@@ -77,6 +82,16 @@ public:
     {
         struct stat now { };
         return stat(path_.constData(), &now) == 0 && now.st_dev == identity_.st_dev && now.st_ino == identity_.st_ino;
+    }
+
+    QString connectionLost() override
+    {
+        struct stat held { };
+        if (fstat(fd_, &held) == 0)
+            return {};
+        const int code = errno;
+        // A FUSE file system whose process or server is gone may answer no more than that.
+        return meansLostConnection(code) || (code == EIO && onFuse_) ? systemError(code) : QString();
     }
 
     std::unique_ptr<FolderFlush> flush() override
@@ -107,9 +122,18 @@ private:
     PageNaming naming_;
     std::unique_ptr<FolderFlusher> flusher_; // while pages are written
     bool flushingStarted_ = false;
+    bool onFuse_ = false;
 };
 
 } // namespace
+
+bool LocalFileSystem::makeFolder(const QString& path, QString& error)
+{
+    if (mkdir(QFile::encodeName(path).constData(), 0777) == 0)
+        return true;
+    error = systemError(errno);
+    return false;
+}
 
 std::unique_ptr<OpenFolder> LocalFileSystem::openFolder(const QString& path, QString& error)
 {

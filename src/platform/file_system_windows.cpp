@@ -168,6 +168,14 @@ private:
 
 } // namespace
 
+bool LocalFileSystem::makeFolder(const QString& path, QString& error)
+{
+    if (CreateDirectoryW(longPath(path).c_str(), nullptr))
+        return true;
+    error = systemError(GetLastError());
+    return false;
+}
+
 std::unique_ptr<OpenFolder> LocalFileSystem::openFolder(const QString& path, QString& error)
 {
     std::wstring folder = longPath(path);

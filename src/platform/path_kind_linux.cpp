@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -27,6 +28,37 @@ PathKind pathKindIn(int folder, const QByteArray& name)
                                                                                     : PathKind::Missing;
     }
     return pathKindOfMode(info.st_mode);
+}
+
+bool meansLostConnection(int code)
+{
+    switch (code) {
+    case ENOTCONN:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ESHUTDOWN:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString lostConnection(const QString& path)
+{
+    return lostConnectionOfName(QFile::encodeName(path));
+}
+
+QString lostConnectionOfName(const QByteArray& name)
+{
+    struct stat info { };
+    const int code = ::stat(name.constData(), &info) == 0 ? 0 : errno;
+    return meansLostConnection(code) ? qt_error_string(code) : QString();
 }
 
 PathKind pathKind(const QString& path)

@@ -2,6 +2,7 @@
 
 #include "platform/path_kind.h"
 #include "platform/working_folder_location.h"
+#include "working_folder/startup_preparation.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,8 @@ WorkingFolderLocation workingFolderInHome(const QByteArray& home, const QString&
     const QString path = QFile::decodeName(home);
     const bool nameIsText = QFile::encodeName(path) == home;
     const QString shownName = nameIsText ? nativePath(path) : readableName(home);
+    if (const QString lost = lostConnectionOfName(home); !lost.isEmpty())
+        return { {}, folderUnreachableText(QStringLiteral("The home folder"), shownName, lost) + cannotStart };
     const PathKind kind = pathKindOfName(home);
     if (kind != PathKind::Folder) {
         const QString what

@@ -153,6 +153,7 @@ private:
             return std::make_unique<File>(faults_, path_, std::move(file));
         }
         bool stillAtItsPath() override { return real_->stillAtItsPath(); }
+        QString connectionLost() override { return real_->connectionLost(); }
         std::unique_ptr<FolderFlush> flush() override
         {
             ++faults_.flushes;
