@@ -48,8 +48,10 @@ public:
             outcome.stemProblem = problem;
             return keyword;
         }
-        if (!folderProblem_ && !folder_->stillAtItsPath())
-            folderProblem_ = SkipReason::FolderMoved;
+        if (!folderProblem_ && !folder_->stillAtItsPath()) {
+            folderError_ = folder_->connectionLost();
+            folderProblem_ = folderError_.isEmpty() ? SkipReason::FolderMoved : SkipReason::ConnectionLost;
+        }
         if (folderProblem_) {
             outcome.skipped = folderProblem_;
             outcome.systemError = folderError_;
@@ -182,8 +184,8 @@ void RunOutcomes::add(const KeywordOutcome& outcome)
         return;
     }
     if (*outcome.skipped != SkipReason::StemRefused) {
-        const bool withError
-            = outcome.skipped == SkipReason::FolderNotOpened || outcome.skipped == SkipReason::NotWritten;
+        const bool withError = outcome.skipped == SkipReason::FolderNotOpened
+            || outcome.skipped == SkipReason::NotWritten || outcome.skipped == SkipReason::ConnectionLost;
         if (withError && (systemErrors_.empty() || systemErrors_.back().second != outcome.systemError))
             systemErrors_.emplace_back(size(), outcome.systemError);
         codes_.push_back(quint8(skippedFor + quint8(*outcome.skipped)));
@@ -233,6 +235,8 @@ QString RunOutcomes::skipReason(qsizetype i, const QString& keyword) const
             .arg(keyword, QString::number(0), QString::number(largestSuffix));
     case SkipReason::TakenAndTooLongForANumber:
         return QStringLiteral("its name is taken, and too long for a file name once a number is added");
+    case SkipReason::ConnectionLost:
+        return QStringLiteral("could not be written: the connection to the working folder was lost: ") + systemError();
     }
     return {};
 }
