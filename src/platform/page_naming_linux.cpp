@@ -253,11 +253,13 @@ WayAnswer PageNaming::tryOnScratch(Naming way)
         ? renameat2(fd_, name.constData(), fd_, scratch.constData(), RENAME_NOREPLACE)
         : linkat(fd_, name.constData(), fd_, scratch.constData(), 0);
     answer.named = named == 0 ? 0 : errno;
+    // Closed first: a mount that sends a file to its server as it is closed (rclone) would send it after its
+    // removal, and leave it there.
+    close(fd);
     if (named == 0)
         unlinkat(fd_, scratch.constData(), 0);
     if (named != 0 || way == Naming::TemporaryNameLinked)
         unlinkat(fd_, name.constData(), 0);
-    close(fd);
     return answer;
 }
 
