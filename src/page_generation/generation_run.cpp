@@ -112,10 +112,15 @@ private:
             : SkipReason::TakenAndTooLongForANumber;
     }
 
-    static void notWritten(const QString& error, KeywordOutcome& outcome)
+    void notWritten(const QString& error, KeywordOutcome& outcome)
     {
         outcome.skipped = SkipReason::NotWritten;
         outcome.systemError = error;
+        // A folder whose connection was lost takes no more pages: this keyword and the rest are told so.
+        if (QString lost = folder_->connectionLost(); !lost.isEmpty()) {
+            folderProblem_ = outcome.skipped = SkipReason::ConnectionLost;
+            folderError_ = outcome.systemError = std::move(lost);
+        }
     }
 
     bool tryNumberedName(PendingFile& file, const QString& stem, int suffix, KeywordOutcome& outcome)
