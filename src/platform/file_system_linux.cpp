@@ -86,8 +86,9 @@ public:
 
     QString connectionLost() override
     {
-        struct stat held { };
-        if (fstat(fd_, &held) == 0)
+        // Asked of the file system itself, past the attributes the kernel keeps of a FUSE folder.
+        struct statfs fileSystem { };
+        if (fstatfs(fd_, &fileSystem) == 0)
             return {};
         const int code = errno;
         // A FUSE file system whose process or server is gone may answer no more than that.

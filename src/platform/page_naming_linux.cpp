@@ -253,8 +253,9 @@ WayAnswer PageNaming::tryOnScratch(Naming way)
         ? renameat2(fd_, name.constData(), fd_, scratch.constData(), RENAME_NOREPLACE)
         : linkat(fd_, name.constData(), fd_, scratch.constData(), 0);
     answer.named = named == 0 ? 0 : errno;
-    // Closed first: a mount that sends a file to its server as it is closed (rclone) would send it after its
-    // removal, and leave it there.
+    // Written to and closed before it is removed: a mount that sends a file to its server once it is closed
+    // (rclone) sends one never written to after close() returns, and would leave it there after its removal.
+    writeAll(fd, "x");
     close(fd);
     if (named == 0)
         unlinkat(fd_, scratch.constData(), 0);
