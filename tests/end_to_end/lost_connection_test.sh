@@ -15,7 +15,8 @@ skip_unless_commands sshd sshfs ssh-keygen
 require_tools xdotool xclip
 # shellcheck source=tests/support/remote_servers.sh
 source "$here/../support/remote_servers.sh"
-at_end+=(release_mounts stop_remote_servers)
+# The servers are children of this shell, which the common clean-up waits for: they end first.
+trap 'for p in "${started[@]}"; do kill -KILL "$p" 2>/dev/null; done; release_mounts; stop_remote_servers; finish 2>/dev/null' EXIT
 
 lost_text="the connection to the working folder was lost: Transport endpoint is not connected"
 moved_text="the working folder was moved, deleted or replaced"

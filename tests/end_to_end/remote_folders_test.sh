@@ -18,7 +18,8 @@ skip_unless_commands sshd sshfs rclone ssh-keygen
 }
 # shellcheck source=tests/support/remote_servers.sh
 source "$here/../support/remote_servers.sh"
-at_end+=(release_mounts stop_remote_servers)
+# The servers are children of this shell, which the common clean-up waits for: they end first.
+trap 'for p in "${started[@]}"; do kill -KILL "$p" 2>/dev/null; done; release_mounts; stop_remote_servers; finish 2>/dev/null' EXIT
 
 all_written_text="HTML files created in"
 in_place_text="Pages were written straight under their own names, as this disk's file system (FAT or exFAT, say) \
