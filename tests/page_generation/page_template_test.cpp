@@ -116,4 +116,42 @@ TEST(PageTemplate, FileBytesArePageTextInLocalEncodingWithCrLf)
 #endif
 }
 
+// A target typed with its scheme, as a browser's address bar gives it, is used as typed; any other gets
+// "http://" in front.
+struct LinkTargetCase {
+    const char* name;
+    const char* target;
+    const char* address;
+};
+
+class LinkTarget : public testing::TestWithParam<LinkTargetCase> { };
+
+TEST_P(LinkTarget, GoesIntoTheLinkAndTheRefreshLine)
+{
+    SKIP_IN_A_BUILD_FOR_ANOTHER_PROMOTION_HOST();
+    PageInputs in = shopInputs();
+    in.linkTarget = QString::fromLatin1(GetParam().target);
+    QString refreshPage = refreshShearsPage;
+    refreshPage.replace(QStringLiteral("http://www.example.test/shop"), QString::fromLatin1(GetParam().address));
+    const QByteArray keyword = "garden shears";
+    EXPECT_EQ(PageTemplate(in, PageForm::Refresh).fileBytes(keyword), (refreshPage + "\r\n").toLatin1());
+    EXPECT_EQ(PageTemplate(in, PageForm::Plain).fileBytes(keyword), (withoutLine15(refreshPage) + "\r\n").toLatin1());
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, LinkTarget,
+    testing::Values(LinkTargetCase { "WithoutScheme", "www.example.com/shop", "http://www.example.com/shop" },
+        LinkTargetCase { "Https", "https://www.example.com/shop", "https://www.example.com/shop" },
+        LinkTargetCase { "Http", "http://www.example.com/shop", "http://www.example.com/shop" },
+        LinkTargetCase { "UpperCase", "HTTPS://WWW.EXAMPLE.COM/", "HTTPS://WWW.EXAMPLE.COM/" },
+        LinkTargetCase { "MixedCase", "hTtP://example.com", "hTtP://example.com" },
+        LinkTargetCase { "SchemeAlone", "https://", "https://" },
+        LinkTargetCase { "Empty", "", "http://" },
+        LinkTargetCase { "SchemeLaterInTheText", "example.com/?next=https://other.test",
+            "http://example.com/?next=https://other.test" },
+        LinkTargetCase { "BlankBeforeTheScheme", " https://example.com", "http:// https://example.com" },
+        LinkTargetCase { "SchemeWithOneSlash", "https:/example.com", "http://https:/example.com" },
+        LinkTargetCase { "OtherScheme", "ftp://example.com", "http://ftp://example.com" },
+        LinkTargetCase { "SchemeNameAlone", "https", "http://https" }),
+    [](const testing::TestParamInfo<LinkTargetCase>& info) { return std::string(info.param.name); });
+
 } // namespace
