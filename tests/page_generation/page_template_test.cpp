@@ -1,4 +1,6 @@
 #include "page_generation/page_template.h"
+#include "page_generation/page_encoding.h"
+#include "support/code_page.h"
 #include "support/default_promotion_host.h"
 #include "support/pages.h"
 #include "support/qt_printers.h"
@@ -100,19 +102,24 @@ INSTANTIATE_TEST_SUITE_P(Breaks, MultiLineDescription,
     testing::Values(u"first\r\nsecond\r\n\r\nthird", u"first\nsecond\n\nthird", u"first\rsecond\r\rthird",
         u"first\u2029second\u2029\u2029third", u"first\u2028second\r\n\nthird"));
 
-TEST(PageTemplate, FileBytesArePageTextInLocalEncodingWithCrLf)
+TEST(PageTemplate, FileBytesArePageTextInThePageEncodingWithCrLf)
 {
     PageInputs in = shopInputs();
     in.title = QStringLiteral("Gr\u00fc\u00dfe");
     const QString keyword = QStringLiteral("caf\u00e9 \u20ac");
     const PageTemplate pageTemplate(in, PageForm::Refresh);
-    const QByteArray bytes = pageTemplate.fileBytes(keyword.toLocal8Bit());
-    EXPECT_EQ(bytes, (pageTemplate.page(keyword) + QStringLiteral("\r\n")).toLocal8Bit());
+    const QByteArray bytes = pageTemplate.fileBytes(toPageEncoding(keyword));
+    EXPECT_EQ(bytes, toPageEncoding(pageTemplate.page(keyword) + QStringLiteral("\r\n")));
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
-#ifndef Q_OS_WIN
-    EXPECT_TRUE(bytes.contains("<title>Gr\xC3\xBC\xC3\x9F"
+#ifdef Q_OS_WIN
+    SKIP_UNLESS_WESTERN_CODE_PAGE();
+    EXPECT_TRUE(bytes.contains("<title>Gr\xFC\xDF"
                                "e</title>\r\n"));
-    EXPECT_TRUE(bytes.contains("<H1>caf\xC3\xA9 \xE2\x82\xAC</H1\r\n"));
+    EXPECT_TRUE(bytes.contains("<H1>caf\xE9 \x80</H1\r\n"));
+#else
+    // Every character beyond ASCII as a reference, so that the page reads right in any character set.
+    EXPECT_TRUE(bytes.contains("<title>Gr&#252;&#223;e</title>\r\n"));
+    EXPECT_TRUE(bytes.contains("<H1>caf&#233; &#8364;</H1\r\n"));
 #endif
 }
 
