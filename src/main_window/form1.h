@@ -46,7 +46,7 @@ public:
 
 private:
     void buildControls();
-    void setTabOrder();
+    void setDesignedTabOrder(); // not QWidget::setTabOrder, which it calls
     void makePages();
     void reloadKeywordList();
     void editKeywords();
@@ -56,21 +56,22 @@ private:
     WindowServices services_;
     QString workingFolder_;
 
-    QLineEdit* text1_ = nullptr;
-    QLineEdit* text2_ = nullptr;
-    QLineEdit* text3_ = nullptr;
-    QPlainTextEdit* text4_ = nullptr;
-    QLineEdit* text5_ = nullptr;
-    QLineEdit* text6_ = nullptr;
-    QLineEdit* text7_ = nullptr;
-    LimitedTextEdit* text8_ = nullptr;
-    QLineEdit* text9_ = nullptr;
-    QListView* list1_ = nullptr;
-    KeywordListModel* list1Model_ = nullptr;
-    QCheckBox* check1_ = nullptr;
-    QGroupBox* frame1_ = nullptr;
-    QPushButton* command1_ = nullptr;
-    QPushButton* command2_ = nullptr;
-    QPushButton* command3_ = nullptr;
-    QPushButton* command4_ = nullptr;
+    // Named by role; each control carries its name in the design (Text1, Command2 ...) as its object name.
+    QLineEdit* titleEdit_ = nullptr;
+    QLineEdit* linkTextEdit_ = nullptr;
+    QLineEdit* linkTargetEdit_ = nullptr;
+    QPlainTextEdit* previewEdit_ = nullptr;
+    QLineEdit* currentKeywordEdit_ = nullptr;
+    QLineEdit* messageEdit_ = nullptr;
+    QLineEdit* quoteEdit_ = nullptr;
+    LimitedTextEdit* descriptionEdit_ = nullptr;
+    QLineEdit* httpPrefixEdit_ = nullptr;
+    QListView* keywordListView_ = nullptr;
+    KeywordListModel* keywordListModel_ = nullptr;
+    QCheckBox* noRefreshCheck_ = nullptr;
+    QGroupBox* systemFrame_ = nullptr;
+    QPushButton* makePagesButton_ = nullptr;
+    QPushButton* reloadButton_ = nullptr;
+    QPushButton* writeKeywordsButton_ = nullptr;
+    QPushButton* howToUseButton_ = nullptr;
 };
