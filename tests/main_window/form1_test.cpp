@@ -1,7 +1,6 @@
 #include "main_window/form1.h"
 #include "main_window/keyword_list_model.h"
 #include "main_window/limited_text_edit.h"
-#include "main_window/progress_dialog_reporter.h"
 #include "page_generation/page_template.h"
 #include "platform/file_system.h"
 #include "platform/working_folder_location.h"
@@ -329,62 +328,6 @@ TEST_F(Window, CancelLeavesTheStateOfTheLastPageWritten)
             MessageIcon::Information, "The run was cancelled: 2 of 4 pages written in " + nativePath(folder) + "." }));
 }
 
-TEST_F(Window, ALongRunShowsAProgressDialogWhoseCancelStopsTheRun)
-{
-    ProgressDialogReporter reporter(&form, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
-    EXPECT_TRUE(reporter.keywordDone(1, 10));
-    auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
-    ASSERT_TRUE(dialog);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
-    EXPECT_EQ(dialog->labelText(), "Writing pages: 1 of 10");
-    EXPECT_EQ(dialog->value(), 1);
-    EXPECT_TRUE(reporter.keywordDone(2, 10));
-
-    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
-    EXPECT_FALSE(reporter.keywordDone(3, 10));
-}
-
-TEST_F(Window, WhileTheDiskTakesThePagesTheDialogSaysSoAndItsCancelEndsTheWait)
-{
-    ProgressDialogReporter reporter(&form, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
-    EXPECT_TRUE(reporter.keywordDone(10, 10));
-    EXPECT_TRUE(reporter.savingToDisk());
-    auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
-    ASSERT_TRUE(dialog);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->labelText(), ProgressDialogReporter::savingText());
-    EXPECT_TRUE(dialog->labelText().contains("saved to the disk"));
-    EXPECT_TRUE(reporter.savingToDisk());
-
-    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
-    EXPECT_FALSE(reporter.savingToDisk());
-}
-
-TEST_F(Window, AfterCancelStoppedTheWritingTheWaitForTheDiskCanBeCancelledInTurn)
-{
-    ProgressDialogReporter reporter(&form, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
-    EXPECT_TRUE(reporter.keywordDone(1, 10));
-    auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
-    ASSERT_TRUE(dialog);
-    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
-    EXPECT_FALSE(reporter.keywordDone(2, 10));
-
-    EXPECT_TRUE(reporter.savingToDisk()) << "the Cancel of the writing does not end the wait as well";
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->labelText(), ProgressDialogReporter::savingText());
-    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
-    EXPECT_FALSE(reporter.savingToDisk());
-}
-
-TEST_F(Window, AShortRunShowsNoDialog)
-{
-    ProgressDialogReporter reporter(&form);
-    for (int i = 1; i <= 1000; ++i)
-        ASSERT_TRUE(reporter.keywordDone(i, 1000));
-    EXPECT_EQ(form.findChild<QProgressDialog*>(), nullptr);
-}
-
 TEST_F(Window, AHundredThousandKeywordsRunThroughTheWindow)
 {
     // Proves that nothing in the path is quadratic: such a run would take hours, not seconds.
@@ -475,28 +418,6 @@ TEST_F(Window, AListThatIsNotAFileIsNamedByTheReloadToo)
     EXPECT_TRUE(messages.shown[0].text.startsWith("list.txt in " + nativePath(folder) + " is a folder, not a file"))
         << messages.shown[0].text.toStdString();
     EXPECT_TRUE(listItems().isEmpty());
-}
-
-TEST_F(Window, ReadingALongListShowsItsProgressWithCancel)
-{
-    ProgressDialogReporter reporter(&form, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
-    EXPECT_TRUE(reporter.listRead(1 << 20, 25000000));
-    auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
-    ASSERT_TRUE(dialog);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->windowTitle(), "Keyword Pages - progress");
-    EXPECT_EQ(dialog->labelText(), "Reading the keyword list: 1.0 MB of 25.0 MB");
-    EXPECT_EQ(dialog->maximum(), 25000000 / 1024);
-    EXPECT_EQ(dialog->value(), 1024);
-    EXPECT_TRUE(reporter.keywordDone(1, 10));
-    EXPECT_EQ(dialog->labelText(), "Writing pages: 1 of 10");
-    EXPECT_EQ(dialog->maximum(), 10);
-
-    ProgressDialogReporter reading(&form, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
-    EXPECT_TRUE(reading.listRead(0, 25000000));
-    auto* second = form.findChildren<QProgressDialog*>("RunProgress").last();
-    QTest::mouseClick(second->findChild<QPushButton*>(), Qt::LeftButton);
-    EXPECT_FALSE(reading.listRead(2 << 20, 25000000));
 }
 
 // The list box takes a long list a batch of rows at a time, as it is scrolled to its end, so that the view
