@@ -1,10 +1,11 @@
 #include "main_window/form1.h"
 #include "main_window/qt_message_boxes.h"
+#include "page_generation/background_run.h"
 #include "page_generation/product.h"
+#include "page_generation/termination_requests.h"
 #include "platform/desktop_document_opener.h"
 #include "platform/file_system.h"
 #include "platform/random_source.h"
-#include "platform/termination_requests.h"
 #include "platform/working_folder_location.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -58,6 +61,12 @@ int main(int argc, char* argv[])
         if (!started)
             QCoreApplication::exit(1);
     });
-    const int status = app.exec();
-    return started ? status : 1;
+    const int exitStatus = app.exec();
+    const int status = started ? exitStatus : 1;
+    if (BackgroundRun::anyGoing()) {
+        // A run given up on still waits on its folder: it must not find what it uses destroyed under it.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -4,20 +4,26 @@
 #include "main_window/limited_text_edit.h"
 #include "main_window/progress_dialog_reporter.h"
 #include "main_window/wrapping_controls.h"
+#include "page_generation/background_run.h"
 #include "page_generation/closing_message.h"
 #include "page_generation/generation_run.h"
 #include "page_generation/keyword_list.h"
 #include "page_generation/message_boxes.h"
 #include "page_generation/product.h"
-#include "platform/termination_requests.h"
+#include "page_generation/termination_requests.h"
+#include "platform/process_memory.h"
 #include "platform/working_folder_location.h"
 #include "working_folder/keyword_list_editing.h"
 #include "working_folder/startup_preparation.h"
 
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -210,6 +216,15 @@ QString Form1::usageWarningText()
                          "SEARCH ENGINES!!!");
 }
 
+template <typename Work> auto Form1::withProgress(Work work)
+{
+    // The list box lets go of the last list first, so that two lists are never held at once.
+    keywordListModel_->setKeywords({});
+    // The progress dialog is gone before the outcome is shown.
+    ProgressDialogReporter dialog(this);
+    return work(dialog);
+}
+
 void Form1::makePages()
 {
     RunInputs inputs;
@@ -220,17 +235,68 @@ void Form1::makePages()
     inputs.page.description = descriptionEdit_->toPlainText();
     inputs.page.quote = quoteEdit_->text();
     inputs.noRefresh = noRefreshCheck_->isChecked();
-    inputs.memoryAvailable = services_.availableMemory();
-    // The list box lets go of the last list first, so that two lists are never held at once.
-    keywordListModel_->setKeywords({});
-    const RunResult result = [&] {
-        const RunUnderWay running; // a request to end the program ends the run at its next page
-        // The progress dialog is gone before the closing message appears.
-        ProgressDialogReporter dialog(this);
-        RunProgress* progress = services_.progress ? services_.progress : &dialog;
-        return runGeneration(inputs, workingFolder_, services_.fileSystem, services_.random, progress);
-    }();
+    inputs.memoryAvailable = availableMemoryBytes();
+    const RunResult result = withProgress([&](ProgressDialogReporter& dialog) {
+        const RunUnderWay running; // a request to end the program ends the run first
+        std::shared_ptr<RunProgress> progress = services_.progress
+            ? std::shared_ptr<RunProgress>(std::shared_ptr<void>(), services_.progress)
+            : dialog.progress();
+        return runHoldingTheWindow(std::move(inputs), std::move(progress), dialog);
+    });
     showRunResult(result);
+}
+
+RunResult Form1::runHoldingTheWindow(
+    RunInputs inputs, std::shared_ptr<RunProgress> progress, const ProgressDialogReporter& dialog)
+{
+    // The run goes on off the window's thread, so that the dialog is drawn and its Cancel heard while a write waits on
+    // a folder that stopped answering. Until the modal dialog is up, the window's input waits for the run's end, as it
+    // would behind a busy thread: the run holds the window either way.
+    bool ended = false;
+    bool givenUp = false;
+    QEventLoop loop;
+    const std::shared_ptr<BackgroundRun> run = BackgroundRun::start(std::move(inputs), workingFolder_,
+        services_.fileSystem, services_.random, std::move(progress), [&loop, &ended] {
+            // On the run's thread; the call is dropped if the loop is gone.
+            QMetaObject::invokeMethod(
+                &loop,
+                [&loop, &ended] {
+                    ended = true;
+                    loop.quit();
+                },
+                Qt::QueuedConnection);
+        });
+    bool takesInput = false;
+    QElapsedTimer sinceAskedToStop;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (dialog.shown() != takesInput)
+            loop.quit();
+        if (!sinceAskedToStop.isValid() && (dialog.cancelled() || terminationRequested()))
+            sinceAskedToStop.start();
+        if (sinceAskedToStop.isValid() && sinceAskedToStop.elapsed() >= BackgroundRun::stopsWithin.count()) {
+            givenUp = true;
+            loop.quit();
+        }
+    });
+    watch.start(std::chrono::milliseconds(20));
+    runGoing_ = true;
+    while (!ended && !givenUp) {
+        takesInput = dialog.shown();
+        loop.exec(takesInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    runGoing_ = false;
+    // A run given up on is left to end by itself; it holds everything it still uses.
+    return ended ? run->result() : run->giveUp();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // The run holds the window; closing it is one of the things that wait for the run.
+    if (runGoing_)
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
 }
 
 void Form1::showRunResult(const RunResult& result)
@@ -254,12 +320,10 @@ void Form1::showRunResult(const RunResult& result)
 
 void Form1::reloadKeywordList()
 {
-    keywordListModel_->setKeywords({});
-    const KeywordList list = [&] {
-        ProgressDialogReporter dialog(this);
+    const KeywordList list = withProgress([&](ProgressDialogReporter& dialog) {
         ListReadProgress* progress = services_.progress ? services_.progress : &dialog;
-        return ::reloadKeywordList(services_.fileSystem, workingFolder_, progress, services_.availableMemory());
-    }();
+        return ::reloadKeywordList(services_.fileSystem, workingFolder_, progress, availableMemoryBytes());
+    });
     keywordListModel_->setKeywords(list.keywords);
     if (const std::optional<Message> problem = keywordListProblem(list, nativePath(workingFolder_)))
         services_.messages.show(*problem);

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "platform/process_memory.h"
-
 #include <QWidget>
 
-#include <cstdint>
+#include <memory>
 
 class DocumentOpener;
 class FileSystem;
@@ -18,8 +16,10 @@ class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class KeywordListModel;
+class ProgressDialogReporter;
 class RandomSource;
 class RunProgress;
+struct RunInputs;
 struct RunResult;
 
 // What the window needs from the platform; tests pass fakes.
@@ -29,7 +29,6 @@ struct WindowServices {
     MessageBoxes& messages;
     DocumentOpener& opener;
     RunProgress* progress = nullptr; // by default a progress dialog appears during long runs
-    std::uint64_t (*availableMemory)() = availableMemoryBytes;
 };
 
 // The program's only window. Its fields hold the page inputs; its buttons start the commands.
@@ -48,6 +47,11 @@ private:
     void buildControls();
     void setDesignedTabOrder(); // not QWidget::setTabOrder, which it calls
     void makePages();
+    // Empties the list box and runs work with a progress dialog at hand.
+    template <typename Work> auto withProgress(Work work);
+    RunResult runHoldingTheWindow(
+        RunInputs inputs, std::shared_ptr<RunProgress> progress, const ProgressDialogReporter& dialog);
+    void closeEvent(QCloseEvent* event) override;
     void reloadKeywordList();
     void editKeywords();
     void showUsageWarning();
@@ -55,6 +59,7 @@ private:
 
     WindowServices services_;
     QString workingFolder_;
+    bool runGoing_ = false;
 
     // Named by role; each control carries its name in the design (Text1, Command2 ...) as its object name.
     QLineEdit* titleEdit_ = nullptr;

@@ -10,10 +10,10 @@
 
 #include "main_window/form1.h"
 #include "page_generation/message_boxes.h"
+#include "page_generation/termination_requests.h"
 #include "platform/document_opener.h"
 #include "platform/file_system.h"
 #include "platform/random_source.h"
-#include "platform/termination_requests.h"
 
 #include <QApplication>
 #include <QFileInfo>
