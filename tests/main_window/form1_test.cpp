@@ -1,6 +1,7 @@
 #include "main_window/form1.h"
 #include "main_window/keyword_list_model.h"
 #include "main_window/limited_text_edit.h"
+#include "page_generation/background_run.h"
 #include "page_generation/page_template.h"
 #include "platform/file_system.h"
 #include "platform/working_folder_location.h"
@@ -9,11 +10,13 @@
 #include "support/folder_files.h"
 #include "support/pages.h"
 #include "support/qt_printers.h"
+#include "support/stalling_folder.h"
 #include "support/wine.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -418,6 +422,66 @@ TEST_F(Window, AListThatIsNotAFileIsNamedByTheReloadToo)
     EXPECT_TRUE(messages.shown[0].text.startsWith("list.txt in " + nativePath(folder) + " is a folder, not a file"))
         << messages.shown[0].text.toStdString();
     EXPECT_TRUE(listItems().isEmpty());
+}
+
+// A write that waits on a stalled server leaves the window answering: the progress dialog comes up, its Cancel is
+// heard, and the window does not wait for the write: the closing message says that the folder stopped answering.
+// Nothing else of the window takes a click meanwhile.
+TEST(WindowRun, CancelWhileAWriteWaitsOnAStalledFolderEndsTheRunWithoutIt)
+{
+    const QString folder = QStringLiteral("/stalled/ISP");
+    StallingFileSystem fileSystem(folder, "a\r\nb\r\nc\r\n", StallingFileSystem::Step::Write, 2);
+    ScriptedRandom random { { 0.5f } };
+    RecordingMessageBoxes messages;
+    RecordingOpener opener;
+    Form1 form({ fileSystem, random, messages, opener }, folder);
+    ASSERT_TRUE(form.load());
+    form.show();
+
+    bool dialogCameUpWhileStalled = false;
+    bool cancelHidTheDialog = false;
+    QElapsedTimer sinceCancel;
+    bool stalledAtTheMessage = false;
+    qint64 messageAfterCancel = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
+        if (sinceCancel.isValid() || !dialog || !dialog->isVisible() || !fileSystem.stalled())
+            return;
+        dialogCameUpWhileStalled = true;
+        // Through the window system, as a person's click comes, which a modal dialog keeps from the window.
+        auto* howToUse = form.findChild<QPushButton*>("Command4");
+        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, howToUse->mapTo(&form, howToUse->rect().center()));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        sinceCancel.start();
+        cancelHidTheDialog = !dialog->isVisible();
+    });
+    watch.start(10);
+    messages.onShow = [&] {
+        stalledAtTheMessage = fileSystem.stalled();
+        messageAfterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+    };
+    QTest::mouseClick(form.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    watch.stop();
+
+    EXPECT_TRUE(dialogCameUpWhileStalled);
+    EXPECT_TRUE(cancelHidTheDialog);
+    EXPECT_TRUE(stalledAtTheMessage) << "the window waited for the stalled write";
+    EXPECT_GE(messageAfterCancel, BackgroundRun::stopsWithin.count() - 50);
+    EXPECT_LT(messageAfterCancel, BackgroundRun::stopsWithin.count() + 5000);
+    ASSERT_EQ(messages.shown.size(), 1u) << "the window took a click during the run";
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("The run was cancelled: 1 of 3 pages written in " + nativePath(folder)
+        + ".\n\nThe working folder stopped "
+          "answering"))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(form.findChild<QLineEdit*>("Text5")->text(), "a");
+    EXPECT_EQ(form.findChild<QProgressDialog*>("RunProgress"), nullptr);
+
+    // The run's thread ends by itself once the folder answers, after the write in hand.
+    fileSystem.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!BackgroundRun::anyGoing(), 30000);
+    EXPECT_EQ(fileSystem.files().keys(), QStringList({ "a.html", "b.html", "list.txt" }));
 }
 
 // The list box takes a long list a batch of rows at a time, as it is scrolled to its end, so that the view
