@@ -13,8 +13,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -64,9 +62,11 @@ int main(int argc, char* argv[])
     const int exitStatus = app.exec();
     const int status = started ? exitStatus : 1;
     if (BackgroundRun::anyGoing()) {
-        // A run given up on still waits on its folder: it must not find what it uses destroyed under it.
-        std::fflush(nullptr);
-        std::_Exit(status);
+        // A thread that waits in the kernel on a stalled server keeps the process until the server answers: the
+        // window goes now.
+        window.reset();
+        QCoreApplication::processEvents();
     }
+    BackgroundRun::exitNowIfAnyGoing(status);
     return status;
 }

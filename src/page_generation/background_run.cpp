@@ -3,6 +3,8 @@
 #include "platform/termination_signals.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -89,4 +91,12 @@ std::shared_ptr<BackgroundRun> BackgroundRun::start(RunInputs inputs, QString fo
 bool BackgroundRun::anyGoing()
 {
     return runsGoing > 0;
+}
+
+void BackgroundRun::exitNowIfAnyGoing(int status)
+{
+    if (!anyGoing())
+        return;
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

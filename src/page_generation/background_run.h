@@ -63,8 +63,11 @@ public:
     RunResult result() { return hold_.takeResult(); } // once onEnd was told
     RunResult giveUp() { return hold_.giveUp(); }
 
-    // Whether a run the window gave up on still goes on: the program must then end without destroying what it uses.
+    // Whether a run the window gave up on still goes on.
     static bool anyGoing();
+    // Ends the process with status at once if a run given up on still goes on, so that the run never finds what it
+    // uses destroyed under it; returns otherwise. For the end of main().
+    static void exitNowIfAnyGoing(int status);
 
 private:
     BackgroundRun(std::function<void()> onEnd, RunResult notBegun)
