@@ -61,7 +61,8 @@ private:
     QString workingFolder_;
     bool runGoing_ = false;
 
-    // Named by role; each control carries its name in the design (Text1, Command2 ...) as its object name.
+    // Named by role; each control keeps its old name (Text1, Command2 ...) as its object name, by which tests and
+    // accessibility tools find it.
     QLineEdit* titleEdit_ = nullptr;
     QLineEdit* linkTextEdit_ = nullptr;
     QLineEdit* linkTargetEdit_ = nullptr;
