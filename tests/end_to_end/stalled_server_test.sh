@@ -19,7 +19,8 @@ source "$(dirname "$0")/common.sh"
 source "$here/../support/remote_servers.sh"
 skip_unless_root "an SSH server and a FUSE mount"
 skip_unless_commands sshfs /usr/sbin/sshd ssh-keygen xdotool
-at_end+=(stop_remote_servers)
+# The servers and mounts go first: finish() waits for every child of this shell, sshd and sshfs among them.
+trap 'release_mounts 2>/dev/null; stop_remote_servers 2>/dev/null; finish 2>/dev/null' EXIT
 
 keywords=20000
 started_text="The run was cancelled: "
