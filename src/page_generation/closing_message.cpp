@@ -88,6 +88,12 @@ Message runMessage(const RunResult& result, const QString& nativeFolder)
 Message closingMessage(const RunResult& result, const QString& nativeFolder)
 {
     Message message = runMessage(result, nativeFolder);
+    if (result.folderStoppedAnswering) {
+        message.icon = MessageIcon::Exclamation;
+        message.text += QStringLiteral("\n\nThe working folder stopped answering (its disk or server does not "
+                                       "respond), so the run did not wait for it: the page it was writing may still "
+                                       "appear once the folder answers again.");
+    }
     if (!result.flushError.isEmpty()) {
         message.icon = MessageIcon::Exclamation;
         message.text += QStringLiteral("\n\nThe disk reported a fault as the pages were saved to it (%1): some of "

@@ -4,16 +4,18 @@
 // message the window shows followed by a line "--", and then waits, as the program does, until it is asked to
 // end. With --watch-progress it also prints the progress dialog's text each time it changes, as a line
 // "progress: TEXT", which only a window whose events are handled can do; with --cancel-when FILE it clicks the
-// progress dialog's Cancel once FILE exists.
+// progress dialog's Cancel once FILE exists, and prints "progress: Cancel pressed, the dialog closed" when the dialog
+// answers the click.
 //
 //   program_fault_driver FOLDER [--no-run] [--watch-progress] [--cancel-when FILE]
 
 #include "main_window/form1.h"
+#include "page_generation/background_run.h"
 #include "page_generation/message_boxes.h"
+#include "page_generation/termination_requests.h"
 #include "platform/document_opener.h"
 #include "platform/file_system.h"
 #include "platform/random_source.h"
-#include "platform/termination_requests.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -53,8 +55,14 @@ void watchProgress(QWidget* window, bool print, const QString& cancelWhen)
             std::fflush(stdout);
         }
         if (!cancelWhen.isEmpty() && QFileInfo::exists(cancelWhen))
-            if (auto* cancel = dialog->findChild<QPushButton*>())
+            if (auto* cancel = dialog->findChild<QPushButton*>()) {
                 cancel->click();
+                // Only a window whose events are handled sees its dialog answer.
+                if (!dialog->isVisible()) {
+                    std::printf("progress: Cancel pressed, the dialog closed\n");
+                    std::fflush(stdout);
+                }
+            }
     });
     timer->start(20);
 }
@@ -86,5 +94,7 @@ int main(int argc, char* argv[])
     std::fflush(stdout);
     if (!args.contains(QStringLiteral("--no-run")))
         QTimer::singleShot(0, window.findChild<QPushButton*>(QStringLiteral("Command1")), &QPushButton::click);
-    return app.exec();
+    const int status = app.exec();
+    BackgroundRun::exitNowIfAnyGoing(status);
+    return status;
 }
