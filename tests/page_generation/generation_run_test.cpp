@@ -8,11 +8,13 @@
 #include "support/faulty_file_system.h"
 #include "support/folder_files.h"
 #include "support/pages.h"
+#include "support/pages_in_memory.h"
 #include "support/qt_printers.h"
 #include "support/wine.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -183,18 +185,20 @@ TEST_F(GenerationRun, ATakenNameGetsANumberAndNoFileIsReplaced)
 
 TEST_F(GenerationRun, TriesEveryNumberInOrderWhenDrawsKeepHittingTakenNames)
 {
-    writeFile(folder + "/a.html", "taken");
+    QSet<QString> taken { "a.html" };
     for (int n = 0; n <= 10000; ++n)
         if (n != 7777)
-            writeFile(folder + "/a" + QString::number(n) + ".html", "taken");
+            taken.insert("a" + QString::number(n) + ".html");
+    PagesInMemory memory;
+    memory.taken = [&taken](const QString& name) { return taken.contains(name); };
     writeList("a\r\na\r\n");
-    const RunResult result = run();
+    const RunResult result = runGeneration(inputs, folder, memory, random);
 
-    EXPECT_EQ(filesIn(folder).value("a7777.html"), pageBytes("a"));
+    EXPECT_EQ(memory.pages.value("a7777.html"), pageBytes("a"));
     EXPECT_EQ(result.pagesWritten, 1);
     EXPECT_EQ(pages.fileName(0), "a7777.html");
     EXPECT_EQ(result.skipReason(1), "every name from a0.html to a10000.html is taken");
-    EXPECT_EQ(filesIn(folder).size(), 10003);
+    EXPECT_EQ(memory.pages.keys(), QStringList { "a7777.html" });
 }
 
 // Every name of "k" but k9999 seems taken. The first "k" tries its name, 100 draws and the numbers up to 9999;
@@ -908,12 +912,13 @@ TEST_F(GenerationRun, ListsLongerThanSixteenBitsAreProcessedWholly)
     for (int i = 0; i < count; ++i)
         list += ((count - 1 - i) % every == 0 ? "k" : "bad/k") + QByteArray::number(i) + "\n";
     writeList(list);
-    const RunResult result = run();
+    PagesInMemory memory;
+    const RunResult result = runGeneration(inputs, folder, memory, random);
     EXPECT_EQ(result.pagesWritten, count / every);
     EXPECT_EQ(result.keywordsSkipped(), count - count / every);
     EXPECT_EQ(result.lastStem, "k99999");
-    EXPECT_EQ(QDir(folder).count() - 2, count / every + 1);
-    EXPECT_EQ(fileBytes(folder + "/k69999.html"), pageBytes("k69999"));
+    EXPECT_EQ(memory.pages.size(), count / every);
+    EXPECT_EQ(memory.pages.value("k69999.html"), pageBytes("k69999"));
 }
 
 } // namespace

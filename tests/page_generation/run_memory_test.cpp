@@ -3,7 +3,7 @@
 #include "page_generation/generation_run.h"
 #include "page_generation/keyword_list.h"
 #include "platform/file_system.h"
-#include "support/every_page_numbered.h"
+#include "support/pages_in_memory.h"
 #include "support/fakes.h"
 #include "support/folder_files.h"
 
@@ -43,7 +43,10 @@ TEST(RunMemory, IsAByteAKeywordWhenEveryPageGetsANumber)
         list += "kw" + QByteArray::number(i) + "x\r\n";
     writeFile(root.filePath("list.txt"), list);
     constexpr std::uint64_t plenty = std::numeric_limits<std::uint64_t>::max();
-    EveryPageNumbered fileSystem;
+    // Every page is named under a number, which the run does not keep: a name without one counts as taken.
+    PagesInMemory fileSystem;
+    fileSystem.keepPages = false;
+    fileSystem.taken = [](const QString& name) { return !name.at(name.size() - 6).isDigit(); }; // before ".html"
 
     const std::size_t before = heapInUse();
     std::size_t listAlone = 0;
