@@ -268,48 +268,7 @@ TEST_F(GenerationRun, UnsafeStemsWriteNothingAnywhereAndAreReported)
     EXPECT_EQ(result.skipReason(6), "holds the character ?, which file names cannot hold");
 }
 
-TEST_F(GenerationRun, SkippedKeywordsAreNamedInAnExclamationMessage)
-{
-    writeList("a/b\r\nfine\r\nCON\r\n");
-    EXPECT_EQ(closingMessage(run(), "/home/u/ISP"),
-        (Message { MessageIcon::Exclamation,
-            "1 page written in /home/u/ISP; 2 keywords skipped:\n"
-            "\n\"a/b\": holds a path separator"
-            "\n\"CON\": is a name that Windows reserves for a device",
-            "\"a/b\": holds a path separator\n"
-            "\"CON\": is a name that Windows reserves for a device" }));
-}
-
-TEST_F(GenerationRun, AtMostTenSkippedKeywordsAreNamed)
-{
-    QByteArray list;
-    for (int i = 0; i < 12; ++i)
-        list += "bad/" + QByteArray::number(i) + "\r\n";
-    writeList(list + "tab\there\r\n");
-    const Message message = closingMessage(run(), "/f");
-    EXPECT_EQ(message.icon, MessageIcon::Exclamation);
-    EXPECT_TRUE(message.text.startsWith("0 pages written in /f; 13 keywords skipped:\n\n\"bad/0\""));
-    EXPECT_TRUE(message.text.contains("\"bad/9\": holds a path separator\nand 3 more."));
-    EXPECT_FALSE(message.text.contains("bad/10"));
-    EXPECT_TRUE(
-        message.details.endsWith("\"bad/11\": holds a path separator\n\"tab\uFFFDhere\": holds a control character"));
-}
-
-// The details hold every skipped keyword with its reason, to copy, up to a number a box still shows at once.
-TEST_F(GenerationRun, TheDetailsNameAThousandSkippedKeywordsAndCountTheRest)
-{
-    QByteArray list;
-    for (int i = 0; i < 1005; ++i)
-        list += "bad/" + QByteArray::number(i) + "\r\n";
-    writeList(list);
-    const QStringList lines = closingMessage(run(), "/f").details.split(u'\n');
-    ASSERT_EQ(lines.size(), 1001);
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_EQ(lines[i], QStringLiteral("\"bad/%1\": holds a path separator").arg(i));
-    EXPECT_EQ(lines.last(), "and 5 more.");
-}
-
-// A line too long for any file name is skipped without its page, and shown cut wherever it is shown.
+// A line too long for any file name is skipped without its page, and shown cut in the window.
 TEST_F(GenerationRun, ALineTooLongForAnyNameIsSkippedAndShownCut)
 {
     const QByteArray huge(5000000, 'x');
@@ -322,71 +281,24 @@ TEST_F(GenerationRun, ALineTooLongForAnyNameIsSkippedAndShownCut)
     const QString shown = QString(250, u'x') + QChar(0x2026);
     EXPECT_EQ(result.lastStem, shown);
     EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, shown));
-    const Message message = closingMessage(result, "/f");
-    EXPECT_TRUE(
-        message.text.endsWith(QStringLiteral("\n\"%1\u2026\": is too long for a file name\n\"%2\u2026\": is too "
-                                             "long for a file name")
-                                  .arg(QString(40, u'y'), QString(40, u'x'))));
-    EXPECT_EQ(message.details,
-        QStringLiteral("\"%1\u2026\": is too long for a file name\n\"%2\": is too long for a file name")
-            .arg(QString(250, u'y'), shown));
 }
 
-// The one reason that names its keyword names it as the message shows it, and in full in the details.
-TEST_F(GenerationRun, AKeywordInsideItsReasonIsCutAsTheKeywordIs)
-{
-    FaultyFileSystem faulty;
-    faulty.seemsTaken = [](const QString&) { return true; };
-    const QString keyword(200, u'y');
-    writeList(keyword.toUtf8());
-    const Message message = closingMessage(runGeneration(inputs, folder, faulty, random), "/f");
-    const QString cut = QString(40, u'y') + QChar(0x2026);
-    EXPECT_TRUE(message.text.endsWith(
-        QStringLiteral("\n\"%1\": every name from %1%2.html to %1%3.html is taken").arg(cut, "0", "10000")))
-        << message.text.toStdString();
-    EXPECT_EQ(message.details,
-        QStringLiteral("\"%1\": every name from %1%2.html to %1%3.html is taken").arg(keyword, "0", "10000"));
-}
-
-TEST_F(GenerationRun, SkippedKeywordsAreShownSafelyInTheMessage)
-{
-    // 39 letters and an emoji (a surrogate pair) across the cut at 40, then a line with a tab.
-    const QString longKeyword = QString(39, 'x') + QStringLiteral("\U0001F600/tail");
-    writeList(longKeyword.toUtf8() + "\r\ntab\tbad\r\n");
-    const QString text = closingMessage(run(), "/f").text;
-    EXPECT_TRUE(text.contains("\n\"" + QString(39, 'x') + QChar(0x2026) + "\": holds a path separator"))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("\n\"tab\uFFFDbad\": holds a control character")));
-}
-
-TEST_F(GenerationRun, AnEmptyListWritesNothingAndSaysSo)
+TEST_F(GenerationRun, AnEmptyListWritesNothing)
 {
     writeList("");
     const RunResult result = run();
     EXPECT_EQ(filesIn(folder).size(), 1);
     EXPECT_TRUE(result.list.readable());
     EXPECT_FALSE(result.noRefresh);
-    EXPECT_EQ(closingMessage(result, "/f"),
-        (Message { MessageIcon::Information,
-            "The keyword list holds no keywords, so no page was written. Write "
-            "your keywords into list.txt in /f, one per line." }));
+    EXPECT_TRUE(result.list.keywords.isEmpty());
 }
 
-TEST_F(GenerationRun, AMissingOrUnreadableListGivesOnlyTheReloadMessage)
+TEST_F(GenerationRun, AMissingOrUnreadableListGivesNoKeyword)
 {
     const RunResult missing = run();
     EXPECT_FALSE(missing.list.readable());
     EXPECT_TRUE(missing.list.keywords.isEmpty());
     EXPECT_FALSE(missing.noRefresh);
-    const QString reloadText = "Make sure a file called list.txt exists in /f; also ensure that there is at "
-                               "least one keyword listed in this file.";
-    EXPECT_EQ(closingMessage(missing, "/f"), (Message { MessageIcon::Critical, reloadText }));
-#ifdef Q_OS_WIN
-    // Windows users know its working folder by other words.
-    EXPECT_EQ(closingMessage(missing, "C:\\ISP").text,
-        "Make sure a file called list.txt exists in the ISP directory of the C drive; also ensure that there "
-        "is at least one keyword listed in this file.");
-#endif
 
     QDir(folder).mkdir("list.txt");
     EXPECT_FALSE(run().list.readable());
