@@ -1,3 +1,4 @@
+#include "command_line/command_line.h"
 #include "main_window/form1.h"
 #include "main_window/qt_message_boxes.h"
 #include "page_generation/product.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -38,6 +40,8 @@ bool start(std::unique_ptr<Form1>& window, const WindowServices& services, QtMes
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> status = handleCommandLine(argc, argv))
+        return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(Product::applicationTitle.toString());
     QApplication::setApplicationVersion(Product::version.toString());

@@ -1,5 +1,6 @@
 #include "page_generation/closing_message.h"
 #include "page_generation/generation_run.h"
+#include "page_generation/page_encoding.h"
 #include "page_generation/product.h"
 #include "platform/file_system.h"
 #include "support/code_page.h"
@@ -57,7 +58,7 @@ protected:
         PageInputs page = inputs.page;
         if (page.title.isEmpty())
             page.title = Product::promotionUrl();
-        return (buildPage(form, page, keyword) + QStringLiteral("\r\n")).toLocal8Bit();
+        return toPageEncoding(buildPage(form, page, keyword) + QStringLiteral("\r\n"));
     }
 
     // Every path under the temporary root except the working folder's own files.
@@ -118,12 +119,8 @@ TEST_F(GenerationRun, ListsInEveryEditorEncodingGiveTheSamePages)
     SKIP_UNLESS_WESTERN_CODE_PAGE();
     const QString cafe = QStringLiteral("caf\u00e9");
     const QString japan = QStringLiteral("\u65e5\u672c");
-    const QByteArray cafePage = pageBytes(cafe); // "é" is one byte, E9, in the code page
-#ifdef Q_OS_WIN
+    const QByteArray cafePage = pageBytes(cafe); // "é" is E9 in the code page, "&#233;" in a Linux page
     const QByteArray japanPage = pageBytes(QStringLiteral("&#26085;&#26412;"));
-#else
-    const QByteArray japanPage = pageBytes(japan);
-#endif
     const QString utf16 = cafe + QStringLiteral("\r\n") + japan + QStringLiteral("\r\n");
     QByteArray utf16BigEndian;
     for (const QChar c : utf16)
