@@ -7,7 +7,7 @@ namespace {
 
 constexpr int skippedKeywordsNamed = 10;
 // Ten keywords of this length, each with the longest reason, which names its keyword twice more, fit a box on
-// a screen of 1024 × 768, its details open or not. At 45 they no longer did.
+// a screen of 1024 × 768, its details open or not.
 constexpr qsizetype longestKeywordInAMessage = 40;
 // The details name this many, each as the window shows it: enough to copy a whole list of mistakes, and
 // still a text a message box shows at once.

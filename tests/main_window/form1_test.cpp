@@ -9,6 +9,7 @@
 #include "support/fakes.h"
 #include "support/folder_files.h"
 #include "support/pages.h"
+#include "support/pages_in_memory.h"
 #include "support/qt_printers.h"
 #include "support/stalling_folder.h"
 #include "support/wine.h"
@@ -341,12 +342,15 @@ TEST_F(Window, AHundredThousandKeywordsRunThroughTheWindow)
     for (int i = 0; i < count; ++i)
         list += ((count - 1 - i) % every == 0 ? "keyword " : "bad/keyword ") + QByteArray::number(i) + "\r\n";
     writeFile(folder + "/list.txt", list);
+    PagesInMemory memory;
+    Form1 window { { memory, random, messages, opener }, folder };
+    ASSERT_TRUE(window.load());
     bool dialogUpWithMessage = true;
-    messages.onShow = [&] { dialogUpWithMessage = form.findChild<QProgressDialog*>() != nullptr; };
-    clickMakePages();
+    messages.onShow = [&] { dialogUpWithMessage = window.findChild<QProgressDialog*>() != nullptr; };
+    QTest::mouseClick(window.findChild<QPushButton*>("Command1"), Qt::LeftButton);
     EXPECT_FALSE(dialogUpWithMessage) << "the progress dialog is gone before the closing message";
-    EXPECT_EQ(listItems().size(), count);
-    EXPECT_EQ(find<QLineEdit>("Text5")->text(), "keyword 99999");
+    EXPECT_EQ(window.findChild<QListView*>("List1")->model()->rowCount(), count);
+    EXPECT_EQ(window.findChild<QLineEdit*>("Text5")->text(), "keyword 99999");
     ASSERT_EQ(messages.shown.size(), 1u);
     if (every == 1)
         EXPECT_EQ(messages.shown[0].text, "HTML files created in " + nativePath(folder) + " directory.");
@@ -355,7 +359,7 @@ TEST_F(Window, AHundredThousandKeywordsRunThroughTheWindow)
                                                           .arg(count / every)
                                                           .arg(nativePath(folder))
                                                           .arg(count - count / every)));
-    EXPECT_EQ(QDir(folder).count() - 2, uint(count / every + 1));
+    EXPECT_EQ(memory.pages.size(), count / every);
 }
 
 TEST_F(Window, TheListBoxAndTheKeywordBoxShowLongKeywordsCut)
