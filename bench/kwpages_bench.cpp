@@ -1,12 +1,14 @@
-// Times a generation run against the least work its pages need on this file system, the reload of a long
-// keyword list against reading it with std::getline, and a run of 20,000 copies of one keyword. Prints medians
-// of several repetitions.
+// Times a generation run against the least work its pages need on this file system, written and then made
+// durable, the reload of a long keyword list against reading it with std::getline, and a run of 20,000 copies of
+// one keyword. Prints medians of several repetitions.
 //
-//   kwpages_bench [N] [--reps R] [--scaling]
+//   kwpages_bench [N] [--reps R]
+//   kwpages_bench --scaling [N] [--reps R]
 //
 // N keywords (default 100000) of 10 to 40 characters. Then the window runs over a list of 100 MB of such
-// keywords in a process of its own, whose peak memory is the run's. --scaling also runs the window alone for
-// 10,000, 100,000 and 1,000,000 keywords, each in a process of its own.
+// keywords in a process of its own, whose peak memory is the run's. --scaling instead times the window run and
+// the baselines for 10,000, 100,000 and 1,000,000 keywords (or N alone), each in a process of its own (median of
+// R, default 1).
 
 #include "main_window/form1.h"
 #include "page_generation/generation_run.h"
@@ -29,11 +31,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -159,8 +163,14 @@ PageInputs benchInputs()
     return inputs;
 }
 
-// One existence test and one create + write + close per page, with the bytes ready beforehand.
-double baselineSeconds(const QTemporaryDir& root, const QStringList& keywords)
+struct BaselineSeconds {
+    double writer = 0; // the pages written
+    double durable = 0; // the pages written, then one flush of the folder's file system: the least a run costs
+};
+
+// One existence test and one create + write + close per page, with the bytes ready beforehand; then one syncfs
+// of the folder's file system, as a run that says its pages are on the disk needs at the least.
+BaselineSeconds baselineSeconds(const QTemporaryDir& root, const QStringList& keywords)
 {
     const QString folder = freshFolder(root, QStringLiteral("baseline"));
     const PageTemplate pageTemplate(benchInputs(), PageForm::Refresh);
@@ -181,7 +191,12 @@ double baselineSeconds(const QTemporaryDir& root, const QStringList& keywords)
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
         std::fclose(file);
     }
-    return clock.nsecsElapsed() / 1e9;
+    const double writer = clock.nsecsElapsed() / 1e9;
+    const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || syncfs(fd) != 0)
+        qFatal("cannot flush %s", qPrintable(folder));
+    close(fd);
+    return { writer, clock.nsecsElapsed() / 1e9 };
 }
 
 double coreRunSeconds(const QTemporaryDir& root, const QByteArray& list, qsizetype expectedPages)
@@ -306,31 +321,36 @@ double megabytes(std::uint64_t bytes)
     return bytes / 1e6;
 }
 
-void printRun(const char* what, qsizetype n, double seconds, double baseline)
+void printRun(const char* what, qsizetype n, double seconds, const BaselineSeconds& baseline)
 {
-    std::printf("%-12s %9lld pages  %8.3f s  %7.2f us/page", what, qlonglong(n), seconds, seconds / n * 1e6);
-    if (baseline > 0)
-        std::printf("  %5.2f x baseline", seconds / baseline);
+    std::printf("%-16s %9lld pages  %8.3f s  %7.2f us/page", what, qlonglong(n), seconds, seconds / n * 1e6);
+    if (baseline.writer > 0)
+        std::printf("  %5.2f x writer  %5.2f x durable", seconds / baseline.writer, seconds / baseline.durable);
     std::printf("\n");
 }
 
 // One run in a process of its own, so that the peak memory it prints is the run's. The list of
-// --window-once is written by a process of its own too, so that its bytes never count.
+// --window-once is written by a process of its own too, so that its bytes never count. Prints the seconds, the
+// durable baseline's seconds (the window's again for the window) and the peak memory.
 int runOnce(const QString& what, const QString& argument)
 {
     QTemporaryDir root;
     settleDisk(root);
-    double seconds = 0;
-    if (what == QStringLiteral("--baseline-once"))
+    BaselineSeconds seconds;
+    if (what == QStringLiteral("--baseline-once")) {
         seconds = baselineSeconds(root, makeKeywords(argument.toLongLong()));
-    else
-        seconds = windowRunSeconds(argument);
-    std::printf("%.6f %llu\n", seconds, static_cast<unsigned long long>(peakMemoryBytes()));
+    } else {
+        seconds.writer = windowRunSeconds(argument);
+        seconds.durable = seconds.writer;
+    }
+    std::printf("%.6f %.6f %llu\n", seconds.writer, seconds.durable,
+        static_cast<unsigned long long>(peakMemoryBytes()));
     return 0;
 }
 
 struct ChildFigures {
     double seconds = 0;
+    double durableSeconds = 0;
     double megabytes = 0;
 };
 
@@ -341,9 +361,9 @@ ChildFigures runChild(const QString& program, const QString& what, const QString
     child.start(program, { what, argument });
     child.waitForFinished(-1);
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 2)
+    if (fields.size() != 3)
         qFatal("%s %s failed", qPrintable(what), qPrintable(argument));
-    return { fields[0].toDouble(), megabytes(fields[1].toULongLong()) };
+    return { fields[0].toDouble(), fields[1].toDouble(), megabytes(fields[2].toULongLong()) };
 }
 
 // The window run over a list in a folder of its own, in a process of its own.
@@ -365,22 +385,33 @@ void listMemory(const QString& program, const QTemporaryDir& root)
     constexpr qint64 listSize = 100000000;
     constexpr qsizetype pageEvery = 1000;
     const ChildFigures window = windowChild(program, root, std::numeric_limits<qsizetype>::max(), listSize, pageEvery);
-    std::printf("%-12s %9.0f MB list  %6.1f s  peak memory %7.1f MB  %5.2f x the list's size (a page for one "
+    std::printf("%-16s %9.0f MB list  %6.1f s  peak memory %7.1f MB  %5.2f x the list's size (a page for one "
                 "keyword in %lld)\n",
         "window run", megabytes(listSize), window.seconds, window.megabytes, window.megabytes / megabytes(listSize),
         qlonglong(pageEvery));
 }
 
-// The baseline beside each size shows how much of any growth is the file system's own.
-void scaling(const QString& program, const QTemporaryDir& root)
+// The baselines beside each size show how much of any growth is the file system's own. The baseline and the
+// window take turns, so that a change in the machine's load falls on both alike.
+void scaling(const QString& program, const QTemporaryDir& root, int repetitions, std::vector<qsizetype> sizes)
 {
-    std::printf("\nwindow run and baseline by size, each in a process of its own:\n");
-    std::printf("%10s %12s %12s %10s %14s\n", "keywords", "window us/kw", "base us/kw", "ratio", "window peak");
-    for (const qsizetype n : { qsizetype(10000), qsizetype(100000), qsizetype(1000000) }) {
-        const ChildFigures base = runChild(program, QStringLiteral("--baseline-once"), QString::number(n));
-        const ChildFigures window = windowChild(program, root, n, std::numeric_limits<qint64>::max());
-        std::printf("%10lld %12.2f %12.2f %10.2f %11.1f MB\n", qlonglong(n), window.seconds / n * 1e6,
-            base.seconds / n * 1e6, window.seconds / base.seconds, window.megabytes);
+    std::printf("window run and baselines by size, each in a process of its own, median of %d:\n", repetitions);
+    std::printf("%10s %10s %10s %10s %9s %9s %12s\n", "keywords", "window", "writer", "durable", "/ writer",
+        "/ durable", "window peak");
+    std::printf("%10s %10s %10s %10s\n", "", "us/kw", "us/kw", "us/kw");
+    for (const qsizetype n : sizes) {
+        std::vector<double> writer, durable, window, peak;
+        for (int i = 0; i < repetitions; ++i) {
+            const ChildFigures base = runChild(program, QStringLiteral("--baseline-once"), QString::number(n));
+            const ChildFigures run = windowChild(program, root, n, std::numeric_limits<qint64>::max());
+            writer.push_back(base.seconds);
+            durable.push_back(base.durableSeconds);
+            window.push_back(run.seconds);
+            peak.push_back(run.megabytes);
+        }
+        const double w = median(window), b = median(writer), d = median(durable);
+        std::printf("%10lld %10.2f %10.2f %10.2f %9.2f %9.2f %9.1f MB\n", qlonglong(n), w / n * 1e6, b / n * 1e6,
+            d / n * 1e6, w / b, w / d, median(peak));
         std::fflush(stdout);
     }
 }
@@ -398,19 +429,26 @@ int main(int argc, char* argv[])
         && (args[1] == QStringLiteral("--window-once") || args[1] == QStringLiteral("--baseline-once")))
         return runOnce(args[1], args[2]);
 
-    qsizetype n = 100000;
-    int repetitions = 3;
-    bool withScaling = false;
+    qsizetype n = 0;
+    int repetitions = 0;
+    bool onlyScaling = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--reps") && i + 1 < args.size())
             repetitions = std::max(1, args[++i].toInt());
         else if (args[i] == QStringLiteral("--scaling"))
-            withScaling = true;
+            onlyScaling = true;
         else if (args[i].toLongLong() > 0)
             n = args[i].toLongLong();
     }
 
     QTemporaryDir root;
+    if (onlyScaling) {
+        scaling(QApplication::applicationFilePath(), root, std::max(1, repetitions),
+            n > 0 ? std::vector<qsizetype> { n } : std::vector<qsizetype> { 10000, 100000, 1000000 });
+        return 0;
+    }
+    n = n > 0 ? n : 100000;
+    repetitions = repetitions > 0 ? repetitions : 3;
     const QStringList keywords = makeKeywords(n);
     const QByteArray list = makeListBytes(n);
     std::printf("Keyword Pages benchmark: %lld keywords of 10 to 40 characters, median of %d runs, in %s\n",
@@ -418,31 +456,30 @@ int main(int argc, char* argv[])
     std::fflush(stdout);
 
     // The three runs take turns, so that a change in the machine's load falls on all of them alike.
-    std::vector<double> baselines, coreRuns, windowRuns;
+    std::vector<double> baselines, durableBaselines, coreRuns, windowRuns;
     for (int i = 0; i < repetitions; ++i) {
         settleDisk(root);
-        baselines.push_back(baselineSeconds(root, keywords));
+        const BaselineSeconds base = baselineSeconds(root, keywords);
+        baselines.push_back(base.writer);
+        durableBaselines.push_back(base.durable);
         settleDisk(root);
         coreRuns.push_back(coreRunSeconds(root, list, n));
         settleDisk(root);
         windowRuns.push_back(windowRunSeconds(root, list));
     }
-    const double baseline = median(baselines);
-    printRun("baseline", n, baseline, 0);
+    const BaselineSeconds baseline { median(baselines), median(durableBaselines) };
+    printRun("writer", n, baseline.writer, {});
+    printRun("durable writer", n, baseline.durable, {});
     printRun("core run", n, median(coreRuns), baseline);
     printRun("window run", n, median(windowRuns), baseline);
     std::fflush(stdout);
     const ReloadFigures reload = reloadSeconds(root, repetitions);
-    std::printf("%-12s %9d lines  %8.3f s  getline %6.3f s       %5.2f x baseline\n", "reload", 1000000,
+    std::printf("%-16s %9d lines  %8.3f s  getline %6.3f s       %5.2f x getline\n", "reload", 1000000,
         reload.windowSeconds, reload.getlineSeconds, reload.windowSeconds / reload.getlineSeconds);
     settleDisk(root);
-    std::printf("%-12s %9d copies %8.3f s  one keyword, 10002 pages\n", "duplicates", 20000, duplicatesSeconds(root));
-    std::printf("%-12s %9.1f MB\n", "peak memory", megabytes(peakMemoryBytes()));
+    std::printf("%-16s %9d copies %8.3f s  one keyword, 10002 pages\n", "duplicates", 20000, duplicatesSeconds(root));
+    std::printf("%-16s %9.1f MB\n", "peak memory", megabytes(peakMemoryBytes()));
     std::fflush(stdout);
     listMemory(QApplication::applicationFilePath(), root);
-    std::fflush(stdout);
-
-    if (withScaling)
-        scaling(QApplication::applicationFilePath(), root);
     return 0;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it on this machine with apt-get, lists its files, starts the
+# Builds the Debian package, checks it with lintian, installs it on this machine with apt-get, lists its files
+# and checks its copyright, changelog and manual page, asks it its version, starts the
 # installed program under Xvfb for a few seconds and takes a screenshot, then removes the package again.
 # It installs system-wide, so it is not part of ./dev test; run it by hand on a Debian 12 machine (or in a
 # throw-away container):
@@ -13,7 +14,7 @@ sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 apt_get() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
 
-tools=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev dpkg-dev xvfb xauth x11-utils imagemagick)
+tools=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev dpkg-dev lintian xvfb xauth x11-utils imagemagick)
 missing=()
 for p in "${tools[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -37,6 +38,8 @@ rm -f "$build"/keyword-pages_*.deb
 debs=("$build"/keyword-pages_*.deb)
 deb=$(realpath "${debs[0]}")
 dpkg-deb --info "$deb"
+echo "== lintian $deb"
+lintian --fail-on error "$deb"
 
 home=$(mktemp -d)
 cleanup() {
@@ -55,6 +58,12 @@ apt_get install -y -qq "$deb"
 
 echo "== dpkg -L keyword-pages"
 dpkg -L keyword-pages
+for doc in /usr/share/doc/keyword-pages/copyright /usr/share/doc/keyword-pages/changelog.Debian.gz \
+  /usr/share/man/man1/keyword-pages.1.gz; do
+  [ -f "$doc" ] || { echo "$doc is missing" >&2; exit 1; }
+done
+echo "== keyword-pages --version"
+/usr/bin/keyword-pages --version
 
 echo "== Starting the installed /usr/bin/keyword-pages under Xvfb (HOME=$home, so its working folder goes there)"
 mkdir -p "$(dirname "$shot")"

@@ -8,13 +8,9 @@ cd "$(dirname "$0")/.."
 kind=${1:?usage: scripts/screenshot.sh linux|windows OUT.png}
 out=$(realpath -m "${2:?usage: scripts/screenshot.sh linux|windows OUT.png}")
 
-for p in xvfb xauth xdotool x11-apps netpbm; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ -n "${missing[*]:-}" ]; then
-  sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=dev
+source ./dev
+install_missing xvfb xauth xdotool x11-apps netpbm
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

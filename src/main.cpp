@@ -1,10 +1,12 @@
+#include "command_line/command_line.h"
 #include "main_window/form1.h"
 #include "main_window/qt_message_boxes.h"
+#include "page_generation/background_run.h"
 #include "page_generation/product.h"
+#include "page_generation/termination_requests.h"
 #include "platform/desktop_document_opener.h"
 #include "platform/file_system.h"
 #include "platform/random_source.h"
-#include "platform/termination_requests.h"
 #include "working_folder/working_folder_location.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -38,6 +41,8 @@ bool start(std::unique_ptr<Form1>& window, const WindowServices& services, QtMes
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> status = handleCommandLine(argc, argv))
+        return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(Product::applicationTitle.toString());
     QApplication::setApplicationVersion(Product::version.toString());
@@ -58,6 +63,14 @@ int main(int argc, char* argv[])
         if (!started)
             QCoreApplication::exit(1);
     });
-    const int status = app.exec();
-    return started ? status : 1;
+    const int exitStatus = app.exec();
+    const int status = started ? exitStatus : 1;
+    if (BackgroundRun::anyGoing()) {
+        // A thread that waits in the kernel on a stalled server keeps the process until the server answers: the
+        // window goes now.
+        window.reset();
+        QCoreApplication::processEvents();
+    }
+    BackgroundRun::exitNowIfAnyGoing(status);
+    return status;
 }

@@ -4,20 +4,26 @@
 #include "main_window/limited_text_edit.h"
 #include "main_window/progress_dialog_reporter.h"
 #include "main_window/wrapping_controls.h"
+#include "page_generation/background_run.h"
 #include "page_generation/closing_message.h"
 #include "page_generation/generation_run.h"
 #include "page_generation/keyword_list.h"
 #include "page_generation/message_boxes.h"
 #include "page_generation/product.h"
-#include "platform/termination_requests.h"
+#include "page_generation/termination_requests.h"
+#include "platform/process_memory.h"
 #include "platform/working_folder_location.h"
 #include "working_folder/keyword_list_editing.h"
 #include "working_folder/startup_preparation.h"
 
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -94,12 +100,12 @@ Form1::Form1(WindowServices services, QString workingFolder, QWidget* parent)
         + QStringLiteral(" for instructions - click on 'Search Engine Optimization' AND WARNINGS!"));
     setFixedSize(9135 / unitsPerPixel, 6510 / unitsPerPixel);
     buildControls();
-    setTabOrder();
+    setDesignedTabOrder();
 
-    connect(command1_, &QPushButton::clicked, this, &Form1::makePages);
-    connect(command2_, &QPushButton::clicked, this, &Form1::reloadKeywordList);
-    connect(command3_, &QPushButton::clicked, this, &Form1::editKeywords);
-    connect(command4_, &QPushButton::clicked, this, &Form1::showUsageWarning);
+    connect(makePagesButton_, &QPushButton::clicked, this, &Form1::makePages);
+    connect(reloadButton_, &QPushButton::clicked, this, &Form1::reloadKeywordList);
+    connect(writeKeywordsButton_, &QPushButton::clicked, this, &Form1::editKeywords);
+    connect(howToUseButton_, &QPushButton::clicked, this, &Form1::showUsageWarning);
 }
 
 void Form1::buildControls()
@@ -115,75 +121,78 @@ void Form1::buildControls()
     QLabel* label7 = label(this, "Label7", 2760, 3120, 1455, 255, QStringLiteral("Description"));
     label(this, "Label8", 240, 5760, 2415, 255, Product::promotionUrl(), arial(9.75, true));
 
-    text1_ = lineEdit(this, "Text1", 2760, 360, 6255, 315, QString(), label1);
-    text2_
+    titleEdit_ = lineEdit(this, "Text1", 2760, 360, 6255, 315, QString(), label1);
+    linkTextEdit_
         = lineEdit(this, "Text2", 2760, 1560, 3855, 315, QStringLiteral("please click here or whatever...."), label2);
-    text3_ = lineEdit(this, "Text3", 3600, 2160, 3015, 315, Product::promotionHost.toString(), label3);
-    text5_ = lineEdit(this, "Text5", 2760, 960, 6255, 315, systemBoxText, label4);
-    text5_->setEnabled(false);
-    setTextColour(text5_, Qt::red);
-    text6_ = lineEdit(this, "Text6", 2760, 2760, 6255, 315,
+    linkTargetEdit_ = lineEdit(this, "Text3", 3600, 2160, 3015, 315, Product::promotionHost.toString(), label3);
+    currentKeywordEdit_ = lineEdit(this, "Text5", 2760, 960, 6255, 315, systemBoxText, label4);
+    currentKeywordEdit_->setEnabled(false);
+    setTextColour(currentKeywordEdit_, Qt::red);
+    messageEdit_ = lineEdit(this, "Text6", 2760, 2760, 6255, 315,
         QStringLiteral("hi there, welcome to our web site or whatever...."), label5);
-    setTextColour(text6_, Qt::black);
-    text9_ = place(new QLineEdit(QStringLiteral("http://"), this), "Text9", 2760, 2160, 735, 315);
-    text9_->setEnabled(false);
-    text9_->setAccessibleName(label3->text());
+    setTextColour(messageEdit_, Qt::black);
+    httpPrefixEdit_ = place(new QLineEdit(QStringLiteral("http://"), this), "Text9", 2760, 2160, 735, 315);
+    httpPrefixEdit_->setEnabled(false);
+    httpPrefixEdit_->setAccessibleName(label3->text());
 
-    text4_ = place(new QPlainTextEdit(this), "Text4", 2760, 4200, 6255, 1695);
-    text4_->setPlainText(systemBoxText + QStringLiteral("\r\n"));
-    text4_->setFont(arial());
-    text4_->setEnabled(false);
-    text4_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text4_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text4_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text4_->setAccessibleName(QStringLiteral("Page preview"));
-    setTextColour(text4_, Qt::red);
+    previewEdit_ = place(new QPlainTextEdit(this), "Text4", 2760, 4200, 6255, 1695);
+    previewEdit_->setPlainText(systemBoxText + QStringLiteral("\r\n"));
+    previewEdit_->setFont(arial());
+    previewEdit_->setEnabled(false);
+    previewEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    previewEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    previewEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    previewEdit_->setAccessibleName(QStringLiteral("Page preview"));
+    setTextColour(previewEdit_, Qt::red);
 
-    text8_ = place(new LimitedTextEdit(descriptionMaxLength, this), "Text8", 2760, 3360, 6255, 735);
-    text8_->setTabChangesFocus(true);
-    text8_->setAccessibleName(label7->text());
-    label7->setBuddy(text8_);
+    descriptionEdit_ = place(new LimitedTextEdit(descriptionMaxLength, this), "Text8", 2760, 3360, 6255, 735);
+    descriptionEdit_->setTabChangesFocus(true);
+    descriptionEdit_->setAccessibleName(label7->text());
+    label7->setBuddy(descriptionEdit_);
 
     // A model view over the keywords as the run holds them: lists of millions of keywords fill it at once.
-    list1Model_ = new KeywordListModel(this);
-    list1_ = place(new QListView(this), "List1", 120, 360, 2535, 5325);
-    list1_->setModel(list1Model_);
-    list1_->setUniformItemSizes(true);
-    list1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list1_->setAccessibleName(label6->text());
-    label6->setBuddy(list1_);
+    keywordListModel_ = new KeywordListModel(this);
+    keywordListView_ = place(new QListView(this), "List1", 120, 360, 2535, 5325);
+    keywordListView_->setModel(keywordListModel_);
+    keywordListView_->setUniformItemSizes(true);
+    keywordListView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    keywordListView_->setAccessibleName(label6->text());
+    label6->setBuddy(keywordListView_);
 
-    check1_ = place(
+    noRefreshCheck_ = place(
         new WrappingCheckBox(QStringLiteral("No Refresh Metatag - these pages will not  reroute to main URL"), this),
         "Check1", 7920, 1440, 1215, 1215);
-    check1_->setFont(arial());
-    check1_->setChecked(true);
+    noRefreshCheck_->setFont(arial());
+    noRefreshCheck_->setChecked(true);
 
-    command1_ = place(new QPushButton(QStringLiteral("Make HTML web pages"), this), "Command1", 3840, 6000, 5175, 495);
-    command1_->setFont(arial());
+    makePagesButton_
+        = place(new QPushButton(QStringLiteral("Make HTML web pages"), this), "Command1", 3840, 6000, 5175, 495);
+    makePagesButton_->setFont(arial());
     // Hidden, and pressed by nothing in the window: the reload it stands for is the first step of every run of
     // Command1, which runGeneration makes itself.
-    command2_
+    reloadButton_
         = place(new QPushButton(QStringLiteral("Put into listbox from file"), this), "Command2", 6720, 120, 2175, 495);
-    command2_->setFont(arial());
-    command2_->hide();
-    command3_ = place(new QPushButton(QStringLiteral("write keywords"), this), "Command3", 0, 6120, 2655, 375);
-    command3_->setFont(arial(8.25, true));
-    command4_
+    reloadButton_->setFont(arial());
+    reloadButton_->hide();
+    writeKeywordsButton_
+        = place(new QPushButton(QStringLiteral("write keywords"), this), "Command3", 0, 6120, 2655, 375);
+    writeKeywordsButton_->setFont(arial(8.25, true));
+    howToUseButton_
         = place(new WrappingButton(QStringLiteral("How do I use this?"), this), "Command4", 6720, 1440, 1095, 1215);
-    command4_->setFont(arial(8.25, true));
+    howToUseButton_->setFont(arial(8.25, true));
 
     // The quote character of the pages, out of the user's reach.
-    frame1_ = place(new QGroupBox(QStringLiteral("System"), this), "Frame1", 3240, 4440, 5055, 615);
-    text7_ = place(new QLineEdit(QStringLiteral("\""), frame1_), "Text7", 120, 240, 255, 285);
-    frame1_->hide();
+    systemFrame_ = place(new QGroupBox(QStringLiteral("System"), this), "Frame1", 3240, 4440, 5055, 615);
+    quoteEdit_ = place(new QLineEdit(QStringLiteral("\""), systemFrame_), "Text7", 120, 240, 255, 285);
+    systemFrame_->hide();
 }
 
-void Form1::setTabOrder()
+void Form1::setDesignedTabOrder()
 {
     // The designed order over every control that can take focus; Qt skips those disabled or hidden.
-    const QList<QWidget*> order { text1_, text2_, text3_, text4_, command1_, text5_, text6_, text7_, command2_, list1_,
-        command3_, command4_, text8_, check1_, text9_ };
+    const QList<QWidget*> order { titleEdit_, linkTextEdit_, linkTargetEdit_, previewEdit_, makePagesButton_,
+        currentKeywordEdit_, messageEdit_, quoteEdit_, reloadButton_, keywordListView_, writeKeywordsButton_,
+        howToUseButton_, descriptionEdit_, noRefreshCheck_, httpPrefixEdit_ };
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -207,38 +216,98 @@ QString Form1::usageWarningText()
                          "SEARCH ENGINES!!!");
 }
 
+template <typename Work> auto Form1::withProgress(Work work)
+{
+    // The list box lets go of the last list first, so that two lists are never held at once.
+    keywordListModel_->setKeywords({});
+    // The progress dialog is gone before the outcome is shown.
+    ProgressDialogReporter dialog(this);
+    return work(dialog);
+}
+
 void Form1::makePages()
 {
     RunInputs inputs;
-    inputs.page.title = text1_->text();
-    inputs.page.linkText = text2_->text();
-    inputs.page.linkTarget = text3_->text();
-    inputs.page.message = text6_->text();
-    inputs.page.description = text8_->toPlainText();
-    inputs.page.quote = text7_->text();
-    inputs.noRefresh = check1_->isChecked();
-    inputs.memoryAvailable = services_.availableMemory();
-    // The list box lets go of the last list first, so that two lists are never held at once.
-    list1Model_->setKeywords({});
-    const RunResult result = [&] {
-        const RunUnderWay running; // a request to end the program ends the run at its next page
-        // The progress dialog is gone before the closing message appears.
-        ProgressDialogReporter dialog(this);
-        RunProgress* progress = services_.progress ? services_.progress : &dialog;
-        return runGeneration(inputs, workingFolder_, services_.fileSystem, services_.random, progress);
-    }();
+    inputs.page.title = titleEdit_->text();
+    inputs.page.linkText = linkTextEdit_->text();
+    inputs.page.linkTarget = linkTargetEdit_->text();
+    inputs.page.message = messageEdit_->text();
+    inputs.page.description = descriptionEdit_->toPlainText();
+    inputs.page.quote = quoteEdit_->text();
+    inputs.noRefresh = noRefreshCheck_->isChecked();
+    inputs.memoryAvailable = availableMemoryBytes();
+    const RunResult result = withProgress([&](ProgressDialogReporter& dialog) {
+        const RunUnderWay running; // a request to end the program ends the run first
+        std::shared_ptr<RunProgress> progress = services_.progress
+            ? std::shared_ptr<RunProgress>(std::shared_ptr<void>(), services_.progress)
+            : dialog.progress();
+        return runHoldingTheWindow(std::move(inputs), std::move(progress), dialog);
+    });
     showRunResult(result);
+}
+
+RunResult Form1::runHoldingTheWindow(
+    RunInputs inputs, std::shared_ptr<RunProgress> progress, const ProgressDialogReporter& dialog)
+{
+    // The run goes on off the window's thread, so that the dialog is drawn and its Cancel heard while a write waits on
+    // a folder that stopped answering. Until the modal dialog is up, the window's input waits for the run's end, as it
+    // would behind a busy thread: the run holds the window either way.
+    bool ended = false;
+    bool givenUp = false;
+    QEventLoop loop;
+    const std::shared_ptr<BackgroundRun> run = BackgroundRun::start(std::move(inputs), workingFolder_,
+        services_.fileSystem, services_.random, std::move(progress), [&loop, &ended] {
+            // On the run's thread; the call is dropped if the loop is gone.
+            QMetaObject::invokeMethod(
+                &loop,
+                [&loop, &ended] {
+                    ended = true;
+                    loop.quit();
+                },
+                Qt::QueuedConnection);
+        });
+    bool takesInput = false;
+    QElapsedTimer sinceAskedToStop;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (dialog.shown() != takesInput)
+            loop.quit();
+        if (!sinceAskedToStop.isValid() && (dialog.cancelled() || terminationRequested()))
+            sinceAskedToStop.start();
+        if (sinceAskedToStop.isValid() && sinceAskedToStop.elapsed() >= BackgroundRun::stopsWithin.count()) {
+            givenUp = true;
+            loop.quit();
+        }
+    });
+    watch.start(std::chrono::milliseconds(20));
+    runGoing_ = true;
+    while (!ended && !givenUp) {
+        takesInput = dialog.shown();
+        loop.exec(takesInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    runGoing_ = false;
+    // A run given up on is left to end by itself; it holds everything it still uses.
+    return ended ? run->result() : run->giveUp();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // The run holds the window; closing it is one of the things that wait for the run.
+    if (runGoing_)
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
 }
 
 void Form1::showRunResult(const RunResult& result)
 {
-    text1_->setText(result.title);
-    list1Model_->setKeywords(result.list.keywords);
+    titleEdit_->setText(result.title);
+    keywordListModel_->setKeywords(result.list.keywords);
     if (!result.list.keywords.isEmpty()) {
-        text5_->setText(result.lastStem);
-        text4_->setPlainText(result.lastPage);
+        currentKeywordEdit_->setText(result.lastStem);
+        previewEdit_->setPlainText(result.lastPage);
     }
-    check1_->setChecked(result.noRefresh);
+    noRefreshCheck_->setChecked(result.noRefresh);
     const Message message = closingMessage(result, nativePath(workingFolder_));
     // The program is ending (a logout, a shutdown): nobody may be there to close a box.
     if (terminationRequested()) {
@@ -251,13 +320,11 @@ void Form1::showRunResult(const RunResult& result)
 
 void Form1::reloadKeywordList()
 {
-    list1Model_->setKeywords({});
-    const KeywordList list = [&] {
-        ProgressDialogReporter dialog(this);
+    const KeywordList list = withProgress([&](ProgressDialogReporter& dialog) {
         ListReadProgress* progress = services_.progress ? services_.progress : &dialog;
-        return ::reloadKeywordList(services_.fileSystem, workingFolder_, progress, services_.availableMemory());
-    }();
-    list1Model_->setKeywords(list.keywords);
+        return ::reloadKeywordList(services_.fileSystem, workingFolder_, progress, availableMemoryBytes());
+    });
+    keywordListModel_->setKeywords(list.keywords);
     if (const std::optional<Message> problem = keywordListProblem(list, nativePath(workingFolder_)))
         services_.messages.show(*problem);
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "platform/process_memory.h"
-
 #include <QWidget>
 
-#include <cstdint>
+#include <memory>
 
 class DocumentOpener;
 class FileSystem;
@@ -18,8 +16,10 @@ class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class KeywordListModel;
+class ProgressDialogReporter;
 class RandomSource;
 class RunProgress;
+struct RunInputs;
 struct RunResult;
 
 // What the window needs from the platform; tests pass fakes.
@@ -29,7 +29,6 @@ struct WindowServices {
     MessageBoxes& messages;
     DocumentOpener& opener;
     RunProgress* progress = nullptr; // by default a progress dialog appears during long runs
-    std::uint64_t (*availableMemory)() = availableMemoryBytes;
 };
 
 // The program's only window. Its fields hold the page inputs; its buttons start the commands.
@@ -46,8 +45,13 @@ public:
 
 private:
     void buildControls();
-    void setTabOrder();
+    void setDesignedTabOrder(); // not QWidget::setTabOrder, which it calls
     void makePages();
+    // Empties the list box and runs work with a progress dialog at hand.
+    template <typename Work> auto withProgress(Work work);
+    RunResult runHoldingTheWindow(
+        RunInputs inputs, std::shared_ptr<RunProgress> progress, const ProgressDialogReporter& dialog);
+    void closeEvent(QCloseEvent* event) override;
     void reloadKeywordList();
     void editKeywords();
     void showUsageWarning();
@@ -55,22 +59,25 @@ private:
 
     WindowServices services_;
     QString workingFolder_;
+    bool runGoing_ = false;
 
-    QLineEdit* text1_ = nullptr;
-    QLineEdit* text2_ = nullptr;
-    QLineEdit* text3_ = nullptr;
-    QPlainTextEdit* text4_ = nullptr;
-    QLineEdit* text5_ = nullptr;
-    QLineEdit* text6_ = nullptr;
-    QLineEdit* text7_ = nullptr;
-    LimitedTextEdit* text8_ = nullptr;
-    QLineEdit* text9_ = nullptr;
-    QListView* list1_ = nullptr;
-    KeywordListModel* list1Model_ = nullptr;
-    QCheckBox* check1_ = nullptr;
-    QGroupBox* frame1_ = nullptr;
-    QPushButton* command1_ = nullptr;
-    QPushButton* command2_ = nullptr;
-    QPushButton* command3_ = nullptr;
-    QPushButton* command4_ = nullptr;
+    // Named by role; each control keeps its old name (Text1, Command2 ...) as its object name, by which tests and
+    // accessibility tools find it.
+    QLineEdit* titleEdit_ = nullptr;
+    QLineEdit* linkTextEdit_ = nullptr;
+    QLineEdit* linkTargetEdit_ = nullptr;
+    QPlainTextEdit* previewEdit_ = nullptr;
+    QLineEdit* currentKeywordEdit_ = nullptr;
+    QLineEdit* messageEdit_ = nullptr;
+    QLineEdit* quoteEdit_ = nullptr;
+    LimitedTextEdit* descriptionEdit_ = nullptr;
+    QLineEdit* httpPrefixEdit_ = nullptr;
+    QListView* keywordListView_ = nullptr;
+    KeywordListModel* keywordListModel_ = nullptr;
+    QCheckBox* noRefreshCheck_ = nullptr;
+    QGroupBox* systemFrame_ = nullptr;
+    QPushButton* makePagesButton_ = nullptr;
+    QPushButton* reloadButton_ = nullptr;
+    QPushButton* writeKeywordsButton_ = nullptr;
+    QPushButton* howToUseButton_ = nullptr;
 };

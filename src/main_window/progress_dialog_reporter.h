@@ -3,7 +3,9 @@
 #include "page_generation/generation_run.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -11,7 +13,9 @@ class QProgressDialog;
 class QWidget;
 
 // Shows a modal progress dialog with a Cancel button once a run, or the reading of its list, has taken longer
-// than a moment. Between updates it costs one clock reading per keyword or piece of the list, so that it never
+// than a moment. The work may go on in a thread of its own: it tells its figures to progress(), which only keeps
+// them, and the window's thread shows them every updateEvery. Told on the window's thread, the reporter shows them
+// at once. Between updates it costs one clock reading or less per keyword or piece of the list, so that it never
 // slows the run down noticeably.
 class ProgressDialogReporter : public RunProgress {
 public:
@@ -20,23 +24,33 @@ public:
         std::chrono::milliseconds updateEvery = std::chrono::milliseconds(50));
     ~ProgressDialogReporter() override;
 
+    // For work on another thread: keeps the figures for the window's thread, and lives as long as the work holds it.
+    std::shared_ptr<RunProgress> progress() const;
+
     bool listRead(qint64 done, qint64 total) override;
     bool keywordDone(qsizetype done, qsizetype total) override;
-    // Says that the pages are being saved to the disk, and keeps the window's events going meanwhile. Cancel
-    // ends the wait, as a request to end the program does; a run that such a request ended gives the disk a
-    // moment first.
+    // Says that the pages are being saved to the disk. Cancel ends the wait, as a request to end the program does;
+    // a run that such a request ended gives the disk a moment first.
     bool savingToDisk() override;
+
+    // On the window's thread: the dialog shows the figures last told.
+    void refresh();
+    // Whether the dialog is up, to take the user's clicks.
+    bool shown() const;
+    // Whether Cancel was pressed.
+    bool cancelled() const;
 
     static QString savingText();
 
 private:
-    template <typename Label> bool update(qint64 done, qint64 total, Label label);
+    class Figures;
 
     QWidget* window_;
     std::chrono::milliseconds updateEvery_;
     QElapsedTimer sinceStart_;
     qint64 nextUpdateAt_;
+    std::shared_ptr<Figures> figures_;
     std::unique_ptr<QProgressDialog> dialog_;
-    QElapsedTimer sinceSavingBegan_; // invalid until the run waits for the disk
-    bool endedByRequest_ = false; // a request to end the program came before the wait for the disk
+    bool savingShown_ = false;
+    QTimer refreshTimer_;
 };

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int skippedKeywordsNamed = 10;
 // Ten keywords of this length, each with the longest reason, which names its keyword twice more, fit a box on
-// a screen of 1024 × 768, its details open or not. At 45 they no longer did.
+// a screen of 1024 × 768, its details open or not.
 constexpr qsizetype longestKeywordInAMessage = 40;
 // The details name this many, each as the window shows it: enough to copy a whole list of mistakes, and
 // still a text a message box shows at once.
@@ -88,6 +88,12 @@ Message runMessage(const RunResult& result, const QString& nativeFolder)
 Message closingMessage(const RunResult& result, const QString& nativeFolder)
 {
     Message message = runMessage(result, nativeFolder);
+    if (result.folderStoppedAnswering) {
+        message.icon = MessageIcon::Exclamation;
+        message.text += QStringLiteral("\n\nThe working folder stopped answering (its disk or server does not "
+                                       "respond), so the run did not wait for it: the page it was writing may still "
+                                       "appear once the folder answers again.");
+    }
     if (!result.flushError.isEmpty()) {
         message.icon = MessageIcon::Exclamation;
         message.text += QStringLiteral("\n\nThe disk reported a fault as the pages were saved to it (%1): some of "

@@ -1,11 +1,12 @@
 #include "page_generation/generation_run.h"
 
+#include "page_generation/background_run.h"
+
 #include "page_generation/keyword_list.h"
 #include "page_generation/page_encoding.h"
 #include "page_generation/page_name.h"
 #include "page_generation/product.h"
 #include "platform/file_system.h"
-#include "platform/process_memory.h"
 #include "platform/random_source.h"
 #include "text/text_lines.h"
 
@@ -161,18 +162,251 @@ private:
     QHash<QString, int> firstUnknownSuffix_;
 };
 
-// The flush goes on off the window's thread; the progress is told meanwhile, so that the window stays alive and
-// the wait can be ended.
-void waitForTheDisk(FolderFlush& flush, RunProgress* progress, RunResult& result)
+// The flush goes on in a process of its own; the progress is told meanwhile, so that the wait can be ended. True once
+// the disk has taken the pages or reported a fault (in error); false when the progress ended the wait first.
+bool waitForTheDisk(FolderFlush& flush, RunProgress* progress, QString& error)
 {
     constexpr std::chrono::milliseconds lookEvery { 20 };
-    while (!flush.wait(lookEvery, result.flushError)) {
-        if (progress && !progress->savingToDisk()) {
+    while (!flush.wait(lookEvery, error)) {
+        if (progress && !progress->savingToDisk())
+            return false;
+    }
+    return true;
+}
+
+// Draws for a run on a thread of its own, which draws while it waits on its folder: each draw goes through the hold,
+// so that a run given up draws no more and the next run has the sequence to itself.
+class HeldRandom : public RandomSource {
+public:
+    HeldRandom(RandomSource& random, RunHold& hold)
+        : random_(random)
+        , hold_(hold)
+    {
+    }
+    float next() override
+    {
+        hold_.takeBack();
+        const float draw = random_.next();
+        hold_.letGo();
+        return draw;
+    }
+
+private:
+    RandomSource& random_;
+    RunHold& hold_;
+};
+
+// Only the last page is built as text: the window shows it, the files need only its bytes. A keyword too long for a
+// file name was never decoded whole, and stands as the window shows it in both.
+void showLastPage(RunResult& result, TextLines::Span keyword, const PageTemplate& pageTemplate)
+{
+    const QString lastShown = keywordShown(result.list.keywords, keyword, longestKeywordShown);
+    result.lastStem
+        = keyword.size() > longestLineOfAName ? lastShown : keywordShown(result.lastStem, longestKeywordShown);
+    result.lastPage = pageTemplate.page(lastShown);
+}
+
+// One run, step by step. With a hold (a run on a thread of its own), the run works on its result only while it holds
+// it, and lets go while it waits on its folder.
+class Run {
+public:
+    Run(const RunInputs& inputs, RandomSource& random, RunProgress* progress, RunHold* hold)
+        : inputs_(inputs)
+        , progress_(progress)
+        , hold_(hold)
+        , random_(hold ? heldRandom_.emplace(random, *hold) : random)
+    {
+        if (hold_)
+            hold_->take([this] { return resultSoFar(); });
+    }
+
+    void go(const QString& folder, FileSystem& fileSystem)
+    {
+        steps(folder, fileSystem);
+        // Letting go of the folder can wait on it too, as its last writes are closed.
+        waitingOnTheFolder([&] { writer_.reset(); });
+    }
+
+    RunResult takeResult() { return std::move(result_); }
+
+private:
+    enum class Stage { ReadingList, Writing, Saving };
+
+    void steps(const QString& folder, FileSystem& fileSystem)
+    {
+        PageInputs page = inputs_.page;
+        page.title = result_.title = titleOfPages(page.title);
+        pageTemplate_.emplace(page, inputs_.noRefresh ? PageForm::Plain : PageForm::Refresh);
+        QString folderError;
+        std::unique_ptr<OpenFolder> openFolder = holdFolder(folder, fileSystem, folderError);
+        readList(openFolder.get(), folder, fileSystem);
+        writer_.emplace(std::move(openFolder), folderError, random_, *pageTemplate_);
+        if (!reserveOutcomes())
+            return;
+        TextLines::Span lastKeyword;
+        if (!writePages(lastKeyword))
+            return;
+        if (!result_.outcomes.isEmpty())
+            showLastPage(result_, lastKeyword, *pageTemplate_);
+        waitForTheDisk();
+        result_.noRefresh = false;
+    }
+
+    // The folder is held before its list is read, so that the whole run, its list included, belongs to the folder
+    // that was there when it began. One that cannot be opened gets no page; its list is still read, by its path, for
+    // the message to name every keyword.
+    std::unique_ptr<OpenFolder> holdFolder(const QString& folder, FileSystem& fileSystem, QString& error)
+    {
+        std::unique_ptr<OpenFolder> openFolder;
+        waitingOnTheFolder([&] { openFolder = fileSystem.openFolder(folder, error); });
+        return openFolder;
+    }
+
+    void readList(OpenFolder* openFolder, const QString& folder, FileSystem& fileSystem)
+    {
+        const std::uint64_t memory = inputs_.memoryAvailable;
+        KeywordList list;
+        waitingOnTheFolder([&] {
+            list = openFolder ? reloadKeywordList(*openFolder, progress_, memory)
+                              : reloadKeywordList(fileSystem, folder, progress_, memory);
+        });
+        result_.list = std::move(list);
+        stage_ = Stage::Writing;
+    }
+
+    // A byte a keyword; the memory that seemed enough for the list can be taken meanwhile, and the list is then
+    // refused as too large.
+    bool reserveOutcomes()
+    {
+        try {
+            result_.outcomes.reserve(result_.list.keywords.size());
+        } catch (const std::bad_alloc&) {
+            refuseForMemory(result_.list);
+            return false;
+        }
+        return true;
+    }
+
+    // Writes a page per keyword until the list ends or the progress stops the run; lastKeyword is then the last keyword
+    // dealt with. False when the memory ran out before any page was written: the list is then refused as too large.
+    bool writePages(TextLines::Span& lastKeyword)
+    {
+        const TextLines& keywords = result_.list.keywords;
+        const qsizetype total = keywords.size();
+        TextLines::Span keyword;
+        try {
+            for (qsizetype i = 0; i < total; ++i) {
+                keyword = i == 0 ? keywords.span(0) : keywords.next(keyword);
+                record(i, write(keywords, keyword));
+                if (progress_ && !progress_->keywordDone(i + 1, total) && i + 1 < total) {
+                    result_.cancelled = true;
+                    break;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            // The pages written so far are whole; the run ends there as a cancelled one does.
+            result_.memoryRanOut = true;
+            result_.cancelled = true;
+            if (result_.pagesWritten == 0) {
+                result_.outcomes = {};
+                refuseForMemory(result_.list);
+                return false;
+            }
+            keyword = keywords.span(result_.outcomes.size() - 1); // the last keyword dealt with
+        }
+        lastKeyword = keyword;
+        return true;
+    }
+
+    KeywordOutcome write(const TextLines& keywords, TextLines::Span keyword)
+    {
+        KeywordOutcome outcome;
+        if (keyword.size() > longestLineOfAName) {
+            outcome.skipped = SkipReason::StemRefused;
+            outcome.stemProblem = { StemProblem::Kind::TooLong };
+            return outcome;
+        }
+        const QString text = keywords.text(keyword);
+        QString stem;
+        waitingOnTheFolder([&] { stem = writer_->write(text, outcome); });
+        result_.lastStem = std::move(stem);
+        return outcome;
+    }
+
+    void record(qsizetype keyword, const KeywordOutcome& outcome)
+    {
+        result_.outcomes.add(outcome);
+        if (!outcome.written())
+            return;
+        ++result_.pagesWritten;
+        if (hold_) // for a window that gives up on the run before its end
+            result_.pagesWrittenInPlace = writer_->wroteFilesInPlace();
+        if (inputs_.pageWritten)
+            inputs_.pageWritten(keyword, result_.lastStem + pageExtension);
+    }
+
+    void waitForTheDisk()
+    {
+        if (result_.pagesWritten > 0) {
+            stage_ = Stage::Saving;
+            QString error;
+            bool confirmed = true;
+            waitingOnTheFolder([&] { confirmed = ::waitForTheDisk(*writer_->flush(), progress_, error); });
+            result_.flushError = error;
+            result_.flushUnconfirmed = !confirmed;
+        }
+        result_.pagesWrittenInPlace = writer_->wroteFilesInPlace();
+    }
+
+    // What the run leaves when the window gives up on it, told under the hold.
+    RunResult resultSoFar()
+    {
+        RunResult result = std::move(result_);
+        switch (stage_) {
+        case Stage::ReadingList:
+            result.list.status = ListStatus::Cancelled;
+            break;
+        case Stage::Writing:
+            result.cancelled = true;
+            if (!result.outcomes.isEmpty())
+                showLastPage(result, result.list.keywords.span(result.outcomes.size() - 1), *pageTemplate_);
+            break;
+        case Stage::Saving:
             result.flushUnconfirmed = true;
+            break;
+        }
+        return result;
+    }
+
+    // Runs wait, which waits on the folder, without the hold.
+    template <typename Wait> void waitingOnTheFolder(Wait wait)
+    {
+        if (!hold_) {
+            wait();
             return;
         }
+        hold_->letGo();
+        try {
+            wait();
+        } catch (const RunHold::GivenUp&) {
+            throw;
+        } catch (...) {
+            hold_->takeBack();
+            throw;
+        }
+        hold_->takeBack();
     }
-}
+
+    const RunInputs& inputs_;
+    RunProgress* progress_;
+    RunHold* hold_;
+    std::optional<HeldRandom> heldRandom_;
+    RandomSource& random_;
+    std::optional<PageTemplate> pageTemplate_;
+    std::optional<PageWriter> writer_;
+    RunResult result_;
+    Stage stage_ = Stage::ReadingList;
+};
 
 } // namespace
 
@@ -251,79 +485,27 @@ QString RunResult::skipReason(qsizetype i) const
     return outcomes.skipReason(i, outcomes.namesKeyword(i) ? list.keywords.line(i) : QString());
 }
 
+QString titleOfPages(const QString& titleField)
+{
+    return titleField.isEmpty() ? Product::promotionUrl() : titleField;
+}
+
 RunResult runGeneration(
     const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random, RunProgress* progress)
 {
-    RunResult result;
-    PageInputs page = inputs.page;
-    if (page.title.isEmpty())
-        page.title = Product::promotionUrl();
-    result.title = page.title;
+    Run run(inputs, random, progress, nullptr);
+    run.go(folder, fileSystem);
+    return run.takeResult();
+}
 
-    // The folder is held before its list is read, so that the whole run, its list included, belongs to the
-    // folder that was there when it began. One that cannot be opened gets no page; its list is still read, by
-    // its path, for the message to name every keyword.
-    QString folderError;
-    std::unique_ptr<OpenFolder> openFolder = fileSystem.openFolder(folder, folderError);
-    const std::uint64_t memoryAvailable = inputs.memoryAvailable.value_or(availableMemoryBytes());
-    result.list = openFolder ? reloadKeywordList(*openFolder, progress, memoryAvailable)
-                             : reloadKeywordList(fileSystem, folder, progress, memoryAvailable);
-    const TextLines& keywords = result.list.keywords;
-
-    const PageForm form = inputs.noRefresh ? PageForm::Plain : PageForm::Refresh;
-    const PageTemplate pageTemplate(page, form);
-    PageWriter writer(std::move(openFolder), folderError, random, pageTemplate);
-
-    const qsizetype total = keywords.size();
+void runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random,
+    RunProgress* progress, RunHold& hold)
+{
     try {
-        result.outcomes.reserve(total);
-    } catch (const std::bad_alloc&) {
-        refuseForMemory(result.list);
-        return result;
+        Run run(inputs, random, progress, &hold);
+        run.go(folder, fileSystem);
+        hold.finish(run.takeResult());
+    } catch (const RunHold::GivenUp&) {
+        // The window has told the outcome as it stood and gone on without this run.
     }
-    TextLines::Span keyword;
-    try {
-        for (qsizetype i = 0; i < total; ++i) {
-            keyword = i == 0 ? keywords.span(0) : keywords.next(keyword);
-            KeywordOutcome outcome;
-            if (keyword.size() > longestLineOfAName) {
-                outcome.skipped = SkipReason::StemRefused;
-                outcome.stemProblem = { StemProblem::Kind::TooLong };
-            } else
-                result.lastStem = writer.write(keywords.text(keyword), outcome);
-            result.outcomes.add(outcome);
-            if (outcome.written()) {
-                ++result.pagesWritten;
-                if (inputs.pageWritten)
-                    inputs.pageWritten(i, result.lastStem + pageExtension);
-            }
-            if (progress && !progress->keywordDone(i + 1, total) && i + 1 < total) {
-                result.cancelled = true;
-                break;
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        // The pages written so far are whole; the run ends there as a cancelled one does.
-        result.memoryRanOut = true;
-        result.cancelled = true;
-        if (result.pagesWritten == 0) {
-            result.outcomes = {};
-            refuseForMemory(result.list);
-            return result;
-        }
-        keyword = keywords.span(result.outcomes.size() - 1); // the last keyword dealt with
-    }
-    if (result.pagesWritten > 0)
-        waitForTheDisk(*writer.flush(), progress, result);
-    result.pagesWrittenInPlace = writer.wroteFilesInPlace();
-    // Only the last page is built as text: the window shows it, the files need only its bytes. A keyword too
-    // long for a file name was never decoded whole, and stands as the window shows it in both.
-    if (!result.outcomes.isEmpty()) {
-        const QString lastShown = keywordShown(keywords, keyword, longestKeywordShown);
-        result.lastStem
-            = keyword.size() > longestLineOfAName ? lastShown : keywordShown(result.lastStem, longestKeywordShown);
-        result.lastPage = pageTemplate.page(lastShown);
-    }
-    result.noRefresh = false;
-    return result;
 }

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class FileSystem;
 class RandomSource;
+class RunHold;
 
 // Told as the list is read and after every keyword of a run; may ask the run to stop there.
 class RunProgress : public ListReadProgress {
@@ -28,7 +30,8 @@ public:
 struct RunInputs {
     PageInputs page;
     bool noRefresh = true; // checked: pages without the refresh line
-    std::optional<std::uint64_t> memoryAvailable; // the system's free memory when unset
+    // The memory the list and the run may take: the window passes the system's free memory; no limit unless set.
+    std::uint64_t memoryAvailable = std::numeric_limits<std::uint64_t>::max();
     // Told the file name of every page written, with its keyword's place in the list. The run itself keeps only
     // whether a page got a number, in the keyword's byte, not the number.
     std::function<void(qsizetype keyword, const QString& fileName)> pageWritten;
@@ -83,6 +86,13 @@ private:
         stemRefusedFor = skippedFor + 8, // + StemProblem::Kind, but for RefusedCharacter
         refusedCharacter = stemRefusedFor + 8, // + its place among StemProblem::refusedCharacters
     };
+    // Each range holds every value of its kind (the last of SkipReason and StemProblem::Kind named here).
+    static_assert(quint8(SkipReason::TakenAndTooLongForANumber) < stemRefusedFor - skippedFor,
+        "every reason fits below the stem problems");
+    static_assert(quint8(StemProblem::Kind::ReservedDeviceName) < refusedCharacter - stemRefusedFor,
+        "every stem problem fits below the refused characters");
+    static_assert(refusedCharacter + StemProblem::refusedCharacters.size() - 1 <= 255,
+        "every refused character fits in the byte");
 
     std::vector<quint8> codes_;
     // The first keyword of every stretch that met another system error than the stretch before, and the error.
@@ -104,6 +114,9 @@ struct RunResult {
     // Some page was written under its own name from its first byte, the file system offering no better way.
     bool pagesWrittenInPlace = false;
     bool flushUnconfirmed = false; // the wait for the disk was ended before it had taken the pages written
+    // The window stopped waiting for the run as its folder kept it waiting (a stalled server): the outcomes cover the
+    // keywords dealt with until then.
+    bool folderStoppedAnswering = false;
 
     qsizetype keywordsSkipped() const { return outcomes.size() - pagesWritten; }
     // Why keyword i was skipped, in full; empty when written.
@@ -116,6 +129,13 @@ struct RunResult {
 // returns, unless the progress ended the wait for the disk (RunResult::flushUnconfirmed).
 RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random,
     RunProgress* progress = nullptr);
+// The same run on a thread of its own: its result goes to hold, through which the window may give up on it while it
+// waits on its folder (background_run.h).
+void runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random,
+    RunProgress* progress, RunHold& hold);
+
+// The title the pages carry: the title field, or the promotion URL when it is empty.
+QString titleOfPages(const QString& titleField);
 
 // The collision suffix for one draw of the random sequence: 0 to 10000, halves to the even neighbour.
 int suffixForDraw(float draw);

@@ -23,6 +23,7 @@ public:
 
     bool start(qint64 size) override
     {
+        started_ = true;
         total_ = size;
         list_.fileSize = size;
         list_.memoryNeeded = memoryForList(size);
@@ -43,6 +44,7 @@ public:
     }
 
     TextLines finish() { return reader_->finish(); }
+    bool started() const { return started_; }
     void release() { reader_.reset(); }
 
 private:
@@ -60,6 +62,7 @@ private:
     std::optional<TextLinesReader> reader_;
     qint64 total_ = 0;
     qint64 done_ = 0;
+    bool started_ = false;
 };
 
 QString dataSize(std::uint64_t bytes)
@@ -90,7 +93,6 @@ KeywordList readKeywordList(ListReadProgress* progress, std::uint64_t memoryAvai
 {
     KeywordList list;
     ListSink sink(list, progress, memoryAvailable);
-    // The message names the file, not the system's reason: its text is the one users know.
     QString error;
     try {
         switch (read(sink, error)) {
@@ -104,6 +106,10 @@ KeywordList readKeywordList(ListReadProgress* progress, std::uint64_t memoryAvai
             break;
         case ReadResult::Failed:
             list.status = ListStatus::Unreadable;
+            // A list that could not be opened gets the message users know, which names the file; one that
+            // was opened and then failed gets the system's reason, since it is there and may hold keywords.
+            if (sink.started())
+                list.readError = error;
             break;
         case ReadResult::Changed:
             list.status = ListStatus::Changed;
@@ -176,6 +182,11 @@ std::optional<Message> keywordListProblem(const KeywordList& list, const QString
     case ListStatus::Read:
         return std::nullopt;
     case ListStatus::Unreadable:
+        if (!list.readError.isEmpty())
+            return Message { MessageIcon::Critical,
+                QStringLiteral("list.txt in %1 could not be read (%2), so no page was written. Make sure the disk "
+                               "or the server that holds it answers, then make the pages again.")
+                    .arg(nativeFolder, list.readError) };
         break;
     case ListStatus::NotAFile:
         return Message { MessageIcon::Critical,

@@ -26,6 +26,7 @@ enum class ListStatus { Read, Unreadable, NotAFile, TooLarge, Cancelled, Changed
 struct KeywordList {
     ListStatus status = ListStatus::Unreadable;
     QString whatItIs; // NotAFile: what stands where the list should be, as "a named pipe"
+    QString readError; // Unreadable: the system's reason when the list was opened but reading it failed
     qint64 fileSize = 0; // TooLarge: the list's size, the memory it may need and the memory there was
     std::uint64_t memoryNeeded = 0;
     std::uint64_t memoryAvailable = 0;

@@ -9,6 +9,16 @@ const QString crlf = QStringLiteral("\r\n");
 
 } // namespace
 
+QString linkAddress(const QString& linkTarget)
+{
+    // An address copied from a browser's address bar comes with its scheme.
+    for (const QLatin1String scheme : { QLatin1String("http://"), QLatin1String("https://") }) {
+        if (linkTarget.startsWith(scheme, Qt::CaseInsensitive))
+            return linkTarget;
+    }
+    return QStringLiteral("http://") + linkTarget;
+}
+
 QString withCrLfBreaks(const QString& text)
 {
     QString result;
@@ -31,7 +41,7 @@ QString withCrLfBreaks(const QString& text)
 PageTemplate::PageTemplate(const PageInputs& in, PageForm form)
 {
     const QString& q = in.quote;
-    const QString url = QStringLiteral("http://") + in.linkTarget;
+    const QString url = linkAddress(in.linkTarget);
 
     beforeKeyword_ = QStringLiteral("<html>") + crlf + QStringLiteral("<head>") + crlf + QStringLiteral("<title>")
         + in.title + QStringLiteral("</title>") + crlf + QStringLiteral("<META name=") + q

@@ -11,7 +11,7 @@ enum class PageForm { Plain, Refresh };
 struct PageInputs {
     QString title;
     QString linkText;
-    QString linkTarget; // without "http://"
+    QString linkTarget; // "http://" is put in front unless it begins with "http://" or "https://"
     QString message;
     QString description;
     QString quote = QStringLiteral("\"");
@@ -36,6 +36,10 @@ private:
     QByteArray encodedBetweenKeywords_;
     QByteArray encodedAfterKeywordWithBreak_;
 };
+
+// The address a page's link and refresh line go to: the link target as typed when it begins with "http://" or
+// "https://" in any letter case, else the target with "http://" in front.
+QString linkAddress(const QString& linkTarget);
 
 // Line breaks as a text widget may hand them over (LF, CR, CR LF, paragraph and line separators) become CR LF.
 QString withCrLfBreaks(const QString& text);

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# The real program under a memory limit that a list is too large for, while the machine has plenty free:
+# The program's window (the driver) under a memory limit that a list is too large for, while the machine has
+# plenty free:
 #  - an address-space limit (prlimit --as) of the memory the idle program maps and a little more;
-#  - a memory cgroup (as a systemd slice with MemoryMax or a container sets) of what the idle program uses
+#  - a memory cgroup (as a systemd slice with MemoryMax or a container sets) of what the idle window uses
 #    and a little more: cgroup v2's memory.max where the unified hierarchy has the memory controller, else
 #    cgroup v1's memory.limit_in_bytes (needs root; skipped otherwise, saying why).
 # With text typed into "Link Text", "Make HTML web pages" is clicked. The program must not abort (exit 134)
 # nor be killed: it refuses the list with its "too large for the memory" message, no page is written, and
-# once the message is closed the window is still up with the typed text in its field.
-# Usage: memory_limits_test.sh PROGRAM   (run with $DISPLAY set)
+# once the message is shown the window is still up with the typed text in its field.
+# Usage: memory_limits_test.sh DRIVER
 set -u
-program=$1
+driver=$1
 # shellcheck source=tests/end_to_end/common.sh
 source "$(dirname "$0")/common.sh"
-skip_unless_commands xdotool xclip prlimit
+skip_unless_commands prlimit
 
 too_large_text="too large for the memory"
 typed="typed before the click"
@@ -23,59 +24,48 @@ headroom_mb=150
 
 # Under AddressSanitizer the address space is the sanitizer's shadow: an address-space limit means nothing.
 asan=0
-ldd "$program" | grep -q libasan && asan=1
+ldd "$driver" | grep -q libasan && asan=1
 
 yes 'k/a keyword the run refuses' | head -c "${list_mb}000000" >"$scratch/list.txt"
 
-# A field's text, copied as a user would; the field at X, Y in the form's units (15 to a pixel).
-field_text() { copy_text_at "$window" $(($1 / 15)) $(($2 / 15)); }
-
-# memory_case NAME [COMMAND PREFIX...]: the program started behind the prefix over the large list.
+# memory_case NAME [COMMAND PREFIX...]: the driver started behind the prefix over the large list.
 memory_case() {
-  local name=$1 home=$scratch/$1
+  local name=$1 folder=$scratch/$1/ISP began=$EPOCHREALTIME
   shift
-  mkdir -p "$home/ISP"
-  ln -s "$scratch/list.txt" "$home/ISP/list.txt"
-  if ! start_program "$home" "$@"; then
-    fail "$name: the window did not appear: $(cat "$scratch/stderr")"
+  mkdir -p "$folder"
+  ln -s "$scratch/list.txt" "$folder/list.txt"
+  driver_prefix=("$@")
+  drive "$name" "$folder" --type Text2 "$typed"
+  driver_prefix=()
+  if ! await_ready; then
+    fail "$name: the window did not appear: $(cat "$out.errors")"
     return
   fi
-  # "Link Text" (Text2) at 2760, 1560, 3855 x 315 units.
-  xdotool mousemove --window "$window" $((2900 / 15)) $((1700 / 15)) click 1 key ctrl+a type --delay 20 "$typed"
-  local began=$EPOCHREALTIME box
-  click_make_pages "$window"
-  # A box with a text: a window that only goes by the program's name for a moment as it appears is not one.
-  local text=
-  while running "$pid" && [ "$(seconds_since "$began" | cut -d. -f1)" -lt 120 ]; do
-    box=$(wait_for_window '^Keyword Pages$' 1 --all --pid "$pid") || continue
-    text=$(box_text "$box")
-    [ -z "$text" ] || break
-  done
-  if ended "$pid"; then
-    wait "$pid" 2>/dev/null
-    fail "$name: the program ended with status $? after the click: $(tail -n 2 "$scratch/stderr" | tr '\n' ' ')"
+  if ! await_message 120; then
+    if ended "$pid"; then
+      wait "$pid" 2>/dev/null
+      fail "$name: the program ended with status $? after the click: $(tail -n 2 "$out.errors" | tr '\n' ' ')"
+    else
+      fail "$name: no message within 120 s"
+    fi
     return
   fi
-  if [ -z "$box" ]; then
-    fail "$name: no message within 120 s"
-    return
-  fi
-  echo "$name: message after $(seconds_since "$began") s: ${text%%$'\n'*}"
-  grep -qF -- "$too_large_text" <<<"$text" || fail "$name: the message does not say the list is too large: $text"
-  xdotool windowfocus --sync "$box" key Return
-  wait_until_gone '^Keyword Pages$' 10 --all --pid "$pid" || fail "$name: the message did not close"
-  [ "$(pages_in "$home/ISP")" -eq 0 ] || fail "$name: pages were written"
-  running "$pid" || fail "$name: the program ended once the message was closed"
+  echo "$name: message after $(seconds_since "$began") s: ${message%%$'\n'*}"
+  grep -qF -- "$too_large_text" <<<"$message" || fail "$name: the message does not say the list is too large: $message"
+  [ "$(pages_in "$folder")" -eq 0 ] || fail "$name: pages were written"
+  wait_until 10 grep -q '^Text2: ' "$out" || fail "$name: the driver did not tell what Link Text holds"
+  running "$pid" || fail "$name: the program ended once the message was shown"
   local kept
-  kept=$(field_text 2900 1700)
+  kept=$(sed -n 's/^Text2: //p' "$out" | head -n 1)
   [ "$kept" = "$typed" ] || fail "$name: Link Text holds \"$kept\", not the typed \"$typed\""
   kill_now "$pid"
 }
 
-# idle_figure FIELD: a figure (in kB) of /proc/PID/status of the idle program, on a start of its own.
+# idle_figure FIELD: a figure (in kB) of /proc/PID/status of the idle window, on a start of its own.
 idle_figure() {
   mkdir -p "$scratch/idle-$1/ISP"
-  start_program "$scratch/idle-$1" || fail "idle: the window did not appear"
+  drive "idle-$1" "$scratch/idle-$1/ISP" --no-run
+  await_ready || fail "idle: the window did not appear: $(cat "$out.errors")"
   awk -v field="$1:" '$1 == field { print $2 }' "/proc/$pid/status"
   kill_now "$pid"
 }
@@ -86,7 +76,7 @@ if [ "$asan" = 1 ]; then
 else
   mapped_kb=$(idle_figure VmSize)
   limit=$(((mapped_kb + headroom_mb * 1024) * 1024))
-  echo "address-space limit: the idle program maps $((mapped_kb / 1024)) MB; limit $((limit >> 20)) MB," \
+  echo "address-space limit: the idle window maps $((mapped_kb / 1024)) MB; limit $((limit >> 20)) MB," \
     "list of $list_mb MB"
   memory_case address-space-limit prlimit --as="$limit"
 fi
@@ -130,7 +120,7 @@ if new_memory_cgroup; then
   resident_kb=$(idle_figure VmRSS)
   limit=$(((resident_kb + headroom_mb * 1024) * 1024))
   echo "$limit" >"$cgroup/$limit_file"
-  echo "memory cgroup: $cgroup/$limit_file = $((limit >> 20)) MB, the idle program uses" \
+  echo "memory cgroup: $cgroup/$limit_file = $((limit >> 20)) MB, the idle window uses" \
     "$((resident_kb / 1024)) MB; list of $list_mb MB"
   memory_case memory-cgroup sh -c 'echo $$ >"$0/cgroup.procs" && exec "$@"' "$cgroup"
 fi

@@ -4,19 +4,23 @@
 // message the window shows followed by a line "--", and then waits, as the program does, until it is asked to
 // end. With --watch-progress it also prints the progress dialog's text each time it changes, as a line
 // "progress: TEXT", which only a window whose events are handled can do; with --cancel-when FILE it clicks the
-// progress dialog's Cancel once FILE exists.
+// progress dialog's Cancel once FILE exists, and prints "progress: Cancel pressed, the dialog closed" when the dialog
+// answers the click. With --type NAME TEXT it replaces the text of the field of that object name with TEXT before
+// the click, as a user typing would, and prints the field's text after every message, as a line "NAME: TEXT".
 //
-//   program_fault_driver FOLDER [--no-run] [--watch-progress] [--cancel-when FILE]
+//   program_fault_driver FOLDER [--no-run] [--watch-progress] [--cancel-when FILE] [--type NAME TEXT]
 
 #include "main_window/form1.h"
+#include "page_generation/background_run.h"
 #include "page_generation/message_boxes.h"
+#include "page_generation/termination_requests.h"
 #include "platform/document_opener.h"
 #include "platform/file_system.h"
 #include "platform/random_source.h"
-#include "platform/termination_requests.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -30,8 +34,11 @@ public:
     void show(const Message& message) override
     {
         std::printf("%s\n--\n", qPrintable(message.text));
+        if (typedInto)
+            std::printf("%s: %s\n", qPrintable(typedInto->objectName()), qPrintable(typedInto->text()));
         std::fflush(stdout);
     }
+    QLineEdit* typedInto = nullptr;
 };
 
 class NoOpener : public DocumentOpener {
@@ -53,8 +60,14 @@ void watchProgress(QWidget* window, bool print, const QString& cancelWhen)
             std::fflush(stdout);
         }
         if (!cancelWhen.isEmpty() && QFileInfo::exists(cancelWhen))
-            if (auto* cancel = dialog->findChild<QPushButton*>())
+            if (auto* cancel = dialog->findChild<QPushButton*>()) {
                 cancel->click();
+                // Only a window whose events are handled sees its dialog answer.
+                if (!dialog->isVisible()) {
+                    std::printf("progress: Cancel pressed, the dialog closed\n");
+                    std::fflush(stdout);
+                }
+            }
     });
     timer->start(20);
 }
@@ -78,6 +91,13 @@ int main(int argc, char* argv[])
     if (!window.load())
         return 1;
     window.show();
+    if (const qsizetype type = args.indexOf(QStringLiteral("--type")); type > 0 && type + 2 < args.size()) {
+        messages.typedInto = window.findChild<QLineEdit*>(args[type + 1]);
+        if (!messages.typedInto)
+            return 2;
+        messages.typedInto->selectAll();
+        messages.typedInto->insert(args[type + 2]);
+    }
     const qsizetype cancelWhen = args.indexOf(QStringLiteral("--cancel-when"));
     if (args.contains(QStringLiteral("--watch-progress")) || cancelWhen > 0)
         watchProgress(&window, args.contains(QStringLiteral("--watch-progress")),
@@ -86,5 +106,7 @@ int main(int argc, char* argv[])
     std::fflush(stdout);
     if (!args.contains(QStringLiteral("--no-run")))
         QTimer::singleShot(0, window.findChild<QPushButton*>(QStringLiteral("Command1")), &QPushButton::click);
-    return app.exec();
+    const int status = app.exec();
+    BackgroundRun::exitNowIfAnyGoing(status);
+    return status;
 }

@@ -1,7 +1,7 @@
 #include "main_window/form1.h"
 #include "main_window/keyword_list_model.h"
 #include "main_window/limited_text_edit.h"
-#include "main_window/progress_dialog_reporter.h"
+#include "page_generation/background_run.h"
 #include "page_generation/page_template.h"
 #include "platform/file_system.h"
 #include "platform/working_folder_location.h"
@@ -9,12 +9,15 @@
 #include "support/fakes.h"
 #include "support/folder_files.h"
 #include "support/pages.h"
+#include "support/pages_in_memory.h"
 #include "support/qt_printers.h"
+#include "support/stalling_folder.h"
 #include "support/wine.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -329,62 +333,6 @@ TEST_F(Window, CancelLeavesTheStateOfTheLastPageWritten)
             MessageIcon::Information, "The run was cancelled: 2 of 4 pages written in " + nativePath(folder) + "." }));
 }
 
-TEST_F(Window, ALongRunShowsAProgressDialogWhoseCancelStopsTheRun)
-{
-    ProgressDialogReporter reporter(&form, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
-    EXPECT_TRUE(reporter.keywordDone(1, 10));
-    auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
-    ASSERT_TRUE(dialog);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
-    EXPECT_EQ(dialog->labelText(), "Writing pages: 1 of 10");
-    EXPECT_EQ(dialog->value(), 1);
-    EXPECT_TRUE(reporter.keywordDone(2, 10));
-
-    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
-    EXPECT_FALSE(reporter.keywordDone(3, 10));
-}
-
-TEST_F(Window, WhileTheDiskTakesThePagesTheDialogSaysSoAndItsCancelEndsTheWait)
-{
-    ProgressDialogReporter reporter(&form, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
-    EXPECT_TRUE(reporter.keywordDone(10, 10));
-    EXPECT_TRUE(reporter.savingToDisk());
-    auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
-    ASSERT_TRUE(dialog);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->labelText(), ProgressDialogReporter::savingText());
-    EXPECT_TRUE(dialog->labelText().contains("saved to the disk"));
-    EXPECT_TRUE(reporter.savingToDisk());
-
-    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
-    EXPECT_FALSE(reporter.savingToDisk());
-}
-
-TEST_F(Window, AfterCancelStoppedTheWritingTheWaitForTheDiskCanBeCancelledInTurn)
-{
-    ProgressDialogReporter reporter(&form, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
-    EXPECT_TRUE(reporter.keywordDone(1, 10));
-    auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
-    ASSERT_TRUE(dialog);
-    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
-    EXPECT_FALSE(reporter.keywordDone(2, 10));
-
-    EXPECT_TRUE(reporter.savingToDisk()) << "the Cancel of the writing does not end the wait as well";
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->labelText(), ProgressDialogReporter::savingText());
-    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
-    EXPECT_FALSE(reporter.savingToDisk());
-}
-
-TEST_F(Window, AShortRunShowsNoDialog)
-{
-    ProgressDialogReporter reporter(&form);
-    for (int i = 1; i <= 1000; ++i)
-        ASSERT_TRUE(reporter.keywordDone(i, 1000));
-    EXPECT_EQ(form.findChild<QProgressDialog*>(), nullptr);
-}
-
 TEST_F(Window, AHundredThousandKeywordsRunThroughTheWindow)
 {
     // Proves that nothing in the path is quadratic: such a run would take hours, not seconds.
@@ -394,12 +342,15 @@ TEST_F(Window, AHundredThousandKeywordsRunThroughTheWindow)
     for (int i = 0; i < count; ++i)
         list += ((count - 1 - i) % every == 0 ? "keyword " : "bad/keyword ") + QByteArray::number(i) + "\r\n";
     writeFile(folder + "/list.txt", list);
+    PagesInMemory memory;
+    Form1 window { { memory, random, messages, opener }, folder };
+    ASSERT_TRUE(window.load());
     bool dialogUpWithMessage = true;
-    messages.onShow = [&] { dialogUpWithMessage = form.findChild<QProgressDialog*>() != nullptr; };
-    clickMakePages();
+    messages.onShow = [&] { dialogUpWithMessage = window.findChild<QProgressDialog*>() != nullptr; };
+    QTest::mouseClick(window.findChild<QPushButton*>("Command1"), Qt::LeftButton);
     EXPECT_FALSE(dialogUpWithMessage) << "the progress dialog is gone before the closing message";
-    EXPECT_EQ(listItems().size(), count);
-    EXPECT_EQ(find<QLineEdit>("Text5")->text(), "keyword 99999");
+    EXPECT_EQ(window.findChild<QListView*>("List1")->model()->rowCount(), count);
+    EXPECT_EQ(window.findChild<QLineEdit*>("Text5")->text(), "keyword 99999");
     ASSERT_EQ(messages.shown.size(), 1u);
     if (every == 1)
         EXPECT_EQ(messages.shown[0].text, "HTML files created in " + nativePath(folder) + " directory.");
@@ -408,7 +359,7 @@ TEST_F(Window, AHundredThousandKeywordsRunThroughTheWindow)
                                                           .arg(count / every)
                                                           .arg(nativePath(folder))
                                                           .arg(count - count / every)));
-    EXPECT_EQ(QDir(folder).count() - 2, uint(count / every + 1));
+    EXPECT_EQ(memory.pages.size(), count / every);
 }
 
 TEST_F(Window, TheListBoxAndTheKeywordBoxShowLongKeywordsCut)
@@ -477,26 +428,64 @@ TEST_F(Window, AListThatIsNotAFileIsNamedByTheReloadToo)
     EXPECT_TRUE(listItems().isEmpty());
 }
 
-TEST_F(Window, ReadingALongListShowsItsProgressWithCancel)
+// A write that waits on a stalled server leaves the window answering: the progress dialog comes up, its Cancel is
+// heard, and the window does not wait for the write: the closing message says that the folder stopped answering.
+// Nothing else of the window takes a click meanwhile.
+TEST(WindowRun, CancelWhileAWriteWaitsOnAStalledFolderEndsTheRunWithoutIt)
 {
-    ProgressDialogReporter reporter(&form, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
-    EXPECT_TRUE(reporter.listRead(1 << 20, 25000000));
-    auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
-    ASSERT_TRUE(dialog);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->windowTitle(), "Keyword Pages - progress");
-    EXPECT_EQ(dialog->labelText(), "Reading the keyword list: 1.0 MB of 25.0 MB");
-    EXPECT_EQ(dialog->maximum(), 25000000 / 1024);
-    EXPECT_EQ(dialog->value(), 1024);
-    EXPECT_TRUE(reporter.keywordDone(1, 10));
-    EXPECT_EQ(dialog->labelText(), "Writing pages: 1 of 10");
-    EXPECT_EQ(dialog->maximum(), 10);
+    const QString folder = QStringLiteral("/stalled/ISP");
+    StallingFileSystem fileSystem(folder, "a\r\nb\r\nc\r\n", StallingFileSystem::Step::Write, 2);
+    ScriptedRandom random { { 0.5f } };
+    RecordingMessageBoxes messages;
+    RecordingOpener opener;
+    Form1 form({ fileSystem, random, messages, opener }, folder);
+    ASSERT_TRUE(form.load());
+    form.show();
 
-    ProgressDialogReporter reading(&form, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
-    EXPECT_TRUE(reading.listRead(0, 25000000));
-    auto* second = form.findChildren<QProgressDialog*>("RunProgress").last();
-    QTest::mouseClick(second->findChild<QPushButton*>(), Qt::LeftButton);
-    EXPECT_FALSE(reading.listRead(2 << 20, 25000000));
+    bool dialogCameUpWhileStalled = false;
+    bool cancelHidTheDialog = false;
+    QElapsedTimer sinceCancel;
+    bool stalledAtTheMessage = false;
+    qint64 messageAfterCancel = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
+        if (sinceCancel.isValid() || !dialog || !dialog->isVisible() || !fileSystem.stalled())
+            return;
+        dialogCameUpWhileStalled = true;
+        // Through the window system, as a person's click comes, which a modal dialog keeps from the window.
+        auto* howToUse = form.findChild<QPushButton*>("Command4");
+        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, howToUse->mapTo(&form, howToUse->rect().center()));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        sinceCancel.start();
+        cancelHidTheDialog = !dialog->isVisible();
+    });
+    watch.start(10);
+    messages.onShow = [&] {
+        stalledAtTheMessage = fileSystem.stalled();
+        messageAfterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+    };
+    QTest::mouseClick(form.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    watch.stop();
+
+    EXPECT_TRUE(dialogCameUpWhileStalled);
+    EXPECT_TRUE(cancelHidTheDialog);
+    EXPECT_TRUE(stalledAtTheMessage) << "the window waited for the stalled write";
+    EXPECT_GE(messageAfterCancel, BackgroundRun::stopsWithin.count() - 50);
+    EXPECT_LT(messageAfterCancel, BackgroundRun::stopsWithin.count() + 5000);
+    ASSERT_EQ(messages.shown.size(), 1u) << "the window took a click during the run";
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("The run was cancelled: 1 of 3 pages written in " + nativePath(folder)
+        + ".\n\nThe working folder stopped "
+          "answering"))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(form.findChild<QLineEdit*>("Text5")->text(), "a");
+    EXPECT_EQ(form.findChild<QProgressDialog*>("RunProgress"), nullptr);
+
+    // The run's thread ends by itself once the folder answers, after the write in hand.
+    fileSystem.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!BackgroundRun::anyGoing(), 30000);
+    EXPECT_EQ(fileSystem.files().keys(), QStringList({ "a.html", "b.html", "list.txt" }));
 }
 
 // The list box takes a long list a batch of rows at a time, as it is scrolled to its end, so that the view

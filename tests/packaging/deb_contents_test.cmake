@@ -1,6 +1,6 @@
 # Builds the Debian package into a temporary folder (without installing it) and checks its control
-# fields and that it holds exactly the expected files under /usr.
-# cmake -DCPACK= -DDPKG_DEB= -DCONFIG= -DCPACK_CONFIG= -DOUT_DIR= -DAPP_ID= -DVERSION= -DHOMEPAGE= -P deb_contents_test.cmake
+# fields, that it holds exactly the expected files under /usr, its copyright and changelog, and lintian's view.
+# cmake -DCPACK= -DDPKG_DEB= -DLINTIAN= -DCONFIG= -DCPACK_CONFIG= -DOUT_DIR= -DAPP_ID= -DVERSION= -DHOMEPAGE= -P deb_contents_test.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake)
 
@@ -67,3 +67,33 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 expect_exactly_the_expected_files("The package's files under /usr" "${files}")
+
+# The files Debian's policy asks of every package: the copyright in the machine-readable format, and the
+# changelog, compressed.
+set(unpacked "${OUT_DIR}/unpacked")
+execute_process(COMMAND "${DPKG_DEB}" -x "${debs}" "${unpacked}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "dpkg-deb -x failed")
+endif()
+set(doc "${unpacked}/usr/share/doc/keyword-pages")
+file(STRINGS "${doc}/copyright" copyright)
+list(GET copyright 0 format)
+if(NOT format STREQUAL "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+   OR NOT copyright MATCHES "(^|;)Files: \\*;Copyright: [0-9]+ [^;]+;License: [^;]+;")
+  message(FATAL_ERROR "The copyright file is not in the machine-readable format:\n${copyright}")
+endif()
+execute_process(COMMAND gzip -dc "${doc}/changelog.Debian.gz" RESULT_VARIABLE result OUTPUT_VARIABLE changelog)
+if(NOT result EQUAL 0 OR NOT changelog MATCHES "^keyword-pages \\(${VERSION}\\) unstable; urgency=medium\n")
+  message(FATAL_ERROR "changelog.Debian.gz does not begin with version ${VERSION}:\n${changelog}")
+endif()
+
+# lintian, Debian's own check of a package, finds no error.
+if(NOT LINTIAN)
+  message(FATAL_ERROR "lintian is missing (./dev installs it)")
+endif()
+execute_process(COMMAND "${LINTIAN}" --fail-on error "${debs}" RESULT_VARIABLE result OUTPUT_VARIABLE report
+  ERROR_VARIABLE report)
+message(STATUS "lintian:\n${report}")
+if(NOT result EQUAL 0 OR report MATCHES "(^|\n)E: ")
+  message(FATAL_ERROR "lintian reports errors (${result}):\n${report}")
+endif()

@@ -3,9 +3,12 @@
 set(expected_files
   bin/keyword-pages
   share/applications/${APP_ID}.desktop
+  share/doc/keyword-pages/changelog.Debian.gz
+  share/doc/keyword-pages/copyright
   share/icons/hicolor/256x256/apps/${APP_ID}.png
   share/icons/hicolor/48x48/apps/${APP_ID}.png
   share/icons/hicolor/scalable/apps/${APP_ID}.svg
+  share/man/man1/keyword-pages.1.gz
   share/metainfo/${APP_ID}.metainfo.xml
 )
 

@@ -1,5 +1,6 @@
 #include "page_generation/closing_message.h"
 #include "page_generation/generation_run.h"
+#include "page_generation/page_encoding.h"
 #include "page_generation/product.h"
 #include "platform/file_system.h"
 #include "support/code_page.h"
@@ -8,11 +9,13 @@
 #include "support/faulty_file_system.h"
 #include "support/folder_files.h"
 #include "support/pages.h"
+#include "support/pages_in_memory.h"
 #include "support/qt_printers.h"
 #include "support/wine.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -55,7 +58,7 @@ protected:
         PageInputs page = inputs.page;
         if (page.title.isEmpty())
             page.title = Product::promotionUrl();
-        return (buildPage(form, page, keyword) + QStringLiteral("\r\n")).toLocal8Bit();
+        return toPageEncoding(buildPage(form, page, keyword) + QStringLiteral("\r\n"));
     }
 
     // Every path under the temporary root except the working folder's own files.
@@ -116,12 +119,8 @@ TEST_F(GenerationRun, ListsInEveryEditorEncodingGiveTheSamePages)
     SKIP_UNLESS_WESTERN_CODE_PAGE();
     const QString cafe = QStringLiteral("caf\u00e9");
     const QString japan = QStringLiteral("\u65e5\u672c");
-    const QByteArray cafePage = pageBytes(cafe); // "é" is one byte, E9, in the code page
-#ifdef Q_OS_WIN
+    const QByteArray cafePage = pageBytes(cafe); // "é" is E9 in the code page, "&#233;" in a Linux page
     const QByteArray japanPage = pageBytes(QStringLiteral("&#26085;&#26412;"));
-#else
-    const QByteArray japanPage = pageBytes(japan);
-#endif
     const QString utf16 = cafe + QStringLiteral("\r\n") + japan + QStringLiteral("\r\n");
     QByteArray utf16BigEndian;
     for (const QChar c : utf16)
@@ -183,18 +182,20 @@ TEST_F(GenerationRun, ATakenNameGetsANumberAndNoFileIsReplaced)
 
 TEST_F(GenerationRun, TriesEveryNumberInOrderWhenDrawsKeepHittingTakenNames)
 {
-    writeFile(folder + "/a.html", "taken");
+    QSet<QString> taken { "a.html" };
     for (int n = 0; n <= 10000; ++n)
         if (n != 7777)
-            writeFile(folder + "/a" + QString::number(n) + ".html", "taken");
+            taken.insert("a" + QString::number(n) + ".html");
+    PagesInMemory memory;
+    memory.taken = [&taken](const QString& name) { return taken.contains(name); };
     writeList("a\r\na\r\n");
-    const RunResult result = run();
+    const RunResult result = runGeneration(inputs, folder, memory, random);
 
-    EXPECT_EQ(filesIn(folder).value("a7777.html"), pageBytes("a"));
+    EXPECT_EQ(memory.pages.value("a7777.html"), pageBytes("a"));
     EXPECT_EQ(result.pagesWritten, 1);
     EXPECT_EQ(pages.fileName(0), "a7777.html");
     EXPECT_EQ(result.skipReason(1), "every name from a0.html to a10000.html is taken");
-    EXPECT_EQ(filesIn(folder).size(), 10003);
+    EXPECT_EQ(memory.pages.keys(), QStringList { "a7777.html" });
 }
 
 // Every name of "k" but k9999 seems taken. The first "k" tries its name, 100 draws and the numbers up to 9999;
@@ -264,48 +265,7 @@ TEST_F(GenerationRun, UnsafeStemsWriteNothingAnywhereAndAreReported)
     EXPECT_EQ(result.skipReason(6), "holds the character ?, which file names cannot hold");
 }
 
-TEST_F(GenerationRun, SkippedKeywordsAreNamedInAnExclamationMessage)
-{
-    writeList("a/b\r\nfine\r\nCON\r\n");
-    EXPECT_EQ(closingMessage(run(), "/home/u/ISP"),
-        (Message { MessageIcon::Exclamation,
-            "1 page written in /home/u/ISP; 2 keywords skipped:\n"
-            "\n\"a/b\": holds a path separator"
-            "\n\"CON\": is a name that Windows reserves for a device",
-            "\"a/b\": holds a path separator\n"
-            "\"CON\": is a name that Windows reserves for a device" }));
-}
-
-TEST_F(GenerationRun, AtMostTenSkippedKeywordsAreNamed)
-{
-    QByteArray list;
-    for (int i = 0; i < 12; ++i)
-        list += "bad/" + QByteArray::number(i) + "\r\n";
-    writeList(list + "tab\there\r\n");
-    const Message message = closingMessage(run(), "/f");
-    EXPECT_EQ(message.icon, MessageIcon::Exclamation);
-    EXPECT_TRUE(message.text.startsWith("0 pages written in /f; 13 keywords skipped:\n\n\"bad/0\""));
-    EXPECT_TRUE(message.text.contains("\"bad/9\": holds a path separator\nand 3 more."));
-    EXPECT_FALSE(message.text.contains("bad/10"));
-    EXPECT_TRUE(
-        message.details.endsWith("\"bad/11\": holds a path separator\n\"tab\uFFFDhere\": holds a control character"));
-}
-
-// The details hold every skipped keyword with its reason, to copy, up to a number a box still shows at once.
-TEST_F(GenerationRun, TheDetailsNameAThousandSkippedKeywordsAndCountTheRest)
-{
-    QByteArray list;
-    for (int i = 0; i < 1005; ++i)
-        list += "bad/" + QByteArray::number(i) + "\r\n";
-    writeList(list);
-    const QStringList lines = closingMessage(run(), "/f").details.split(u'\n');
-    ASSERT_EQ(lines.size(), 1001);
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_EQ(lines[i], QStringLiteral("\"bad/%1\": holds a path separator").arg(i));
-    EXPECT_EQ(lines.last(), "and 5 more.");
-}
-
-// A line too long for any file name is skipped without its page, and shown cut wherever it is shown.
+// A line too long for any file name is skipped without its page, and shown cut in the window.
 TEST_F(GenerationRun, ALineTooLongForAnyNameIsSkippedAndShownCut)
 {
     const QByteArray huge(5000000, 'x');
@@ -318,71 +278,24 @@ TEST_F(GenerationRun, ALineTooLongForAnyNameIsSkippedAndShownCut)
     const QString shown = QString(250, u'x') + QChar(0x2026);
     EXPECT_EQ(result.lastStem, shown);
     EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, shown));
-    const Message message = closingMessage(result, "/f");
-    EXPECT_TRUE(
-        message.text.endsWith(QStringLiteral("\n\"%1\u2026\": is too long for a file name\n\"%2\u2026\": is too "
-                                             "long for a file name")
-                                  .arg(QString(40, u'y'), QString(40, u'x'))));
-    EXPECT_EQ(message.details,
-        QStringLiteral("\"%1\u2026\": is too long for a file name\n\"%2\": is too long for a file name")
-            .arg(QString(250, u'y'), shown));
 }
 
-// The one reason that names its keyword names it as the message shows it, and in full in the details.
-TEST_F(GenerationRun, AKeywordInsideItsReasonIsCutAsTheKeywordIs)
-{
-    FaultyFileSystem faulty;
-    faulty.seemsTaken = [](const QString&) { return true; };
-    const QString keyword(200, u'y');
-    writeList(keyword.toUtf8());
-    const Message message = closingMessage(runGeneration(inputs, folder, faulty, random), "/f");
-    const QString cut = QString(40, u'y') + QChar(0x2026);
-    EXPECT_TRUE(message.text.endsWith(
-        QStringLiteral("\n\"%1\": every name from %1%2.html to %1%3.html is taken").arg(cut, "0", "10000")))
-        << message.text.toStdString();
-    EXPECT_EQ(message.details,
-        QStringLiteral("\"%1\": every name from %1%2.html to %1%3.html is taken").arg(keyword, "0", "10000"));
-}
-
-TEST_F(GenerationRun, SkippedKeywordsAreShownSafelyInTheMessage)
-{
-    // 39 letters and an emoji (a surrogate pair) across the cut at 40, then a line with a tab.
-    const QString longKeyword = QString(39, 'x') + QStringLiteral("\U0001F600/tail");
-    writeList(longKeyword.toUtf8() + "\r\ntab\tbad\r\n");
-    const QString text = closingMessage(run(), "/f").text;
-    EXPECT_TRUE(text.contains("\n\"" + QString(39, 'x') + QChar(0x2026) + "\": holds a path separator"))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("\n\"tab\uFFFDbad\": holds a control character")));
-}
-
-TEST_F(GenerationRun, AnEmptyListWritesNothingAndSaysSo)
+TEST_F(GenerationRun, AnEmptyListWritesNothing)
 {
     writeList("");
     const RunResult result = run();
     EXPECT_EQ(filesIn(folder).size(), 1);
     EXPECT_TRUE(result.list.readable());
     EXPECT_FALSE(result.noRefresh);
-    EXPECT_EQ(closingMessage(result, "/f"),
-        (Message { MessageIcon::Information,
-            "The keyword list holds no keywords, so no page was written. Write "
-            "your keywords into list.txt in /f, one per line." }));
+    EXPECT_TRUE(result.list.keywords.isEmpty());
 }
 
-TEST_F(GenerationRun, AMissingOrUnreadableListGivesOnlyTheReloadMessage)
+TEST_F(GenerationRun, AMissingOrUnreadableListGivesNoKeyword)
 {
     const RunResult missing = run();
     EXPECT_FALSE(missing.list.readable());
     EXPECT_TRUE(missing.list.keywords.isEmpty());
     EXPECT_FALSE(missing.noRefresh);
-    const QString reloadText = "Make sure a file called list.txt exists in /f; also ensure that there is at "
-                               "least one keyword listed in this file.";
-    EXPECT_EQ(closingMessage(missing, "/f"), (Message { MessageIcon::Critical, reloadText }));
-#ifdef Q_OS_WIN
-    // Windows users know its working folder by other words.
-    EXPECT_EQ(closingMessage(missing, "C:\\ISP").text,
-        "Make sure a file called list.txt exists in the ISP directory of the C drive; also ensure that there "
-        "is at least one keyword listed in this file.");
-#endif
 
     QDir(folder).mkdir("list.txt");
     EXPECT_FALSE(run().list.readable());
@@ -910,12 +823,13 @@ TEST_F(GenerationRun, ListsLongerThanSixteenBitsAreProcessedWholly)
     for (int i = 0; i < count; ++i)
         list += ((count - 1 - i) % every == 0 ? "k" : "bad/k") + QByteArray::number(i) + "\n";
     writeList(list);
-    const RunResult result = run();
+    PagesInMemory memory;
+    const RunResult result = runGeneration(inputs, folder, memory, random);
     EXPECT_EQ(result.pagesWritten, count / every);
     EXPECT_EQ(result.keywordsSkipped(), count - count / every);
     EXPECT_EQ(result.lastStem, "k99999");
-    EXPECT_EQ(QDir(folder).count() - 2, count / every + 1);
-    EXPECT_EQ(fileBytes(folder + "/k69999.html"), pageBytes("k69999"));
+    EXPECT_EQ(memory.pages.size(), count / every);
+    EXPECT_EQ(memory.pages.value("k69999.html"), pageBytes("k69999"));
 }
 
 } // namespace

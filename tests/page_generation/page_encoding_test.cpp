@@ -14,9 +14,45 @@ TEST(PageEncoding, PagesHoldEveryCharacterTheirEncodingCannot)
     // No best fit: "ā" stays a reference rather than becoming "a".
     EXPECT_EQ(toPageEncoding(text), QByteArray("caf\xE9 &#26085;&#26412; &#128512; &#257; <b>&amp;"));
 #else
-    EXPECT_EQ(toPageEncoding(text), text.toUtf8());
+    // Pages name no character set, so every character beyond ASCII is a reference: they read the same as
+    // UTF-8, Latin-1 or Windows-1252.
+    EXPECT_EQ(toPageEncoding(text), QByteArray("caf&#233; &#26085;&#26412; &#128512; &#257; <b>&amp;"));
 #endif
-    EXPECT_EQ(toPageEncoding(QStringLiteral("plain\r\n")), QByteArray("plain\r\n"));
 }
+
+// Text that is all ASCII keeps its bytes, controls, DEL and a reference typed as text among them.
+TEST(PageEncoding, AsciiKeepsItsBytes)
+{
+    QString ascii;
+    for (char16_t c = 0; c < 0x80; ++c)
+        ascii += QChar(c);
+    ascii += QStringLiteral("&#233; plain\r\n");
+    EXPECT_EQ(toPageEncoding(ascii), ascii.toLatin1());
+    EXPECT_EQ(toPageEncoding(QString()), QByteArray());
+}
+
+#ifndef Q_OS_WIN
+struct LinuxPageCase {
+    const char* name;
+    const char16_t* text;
+    const char* bytes;
+};
+
+class LinuxPageBytes : public testing::TestWithParam<LinuxPageCase> { };
+
+TEST_P(LinuxPageBytes, AreAsciiWithDecimalReferences)
+{
+    EXPECT_EQ(toPageEncoding(QString::fromUtf16(GetParam().text)), QByteArray(GetParam().bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, LinuxPageBytes,
+    testing::Values(LinuxPageCase { "Latin1", u"\u00e9\u00ff\u00a0", "&#233;&#255;&#160;" },
+        LinuxPageCase { "FirstBeyondAscii", u"\u0080", "&#128;" },
+        LinuxPageCase { "Euro", u"\u20ac5", "&#8364;5" },
+        LinuxPageCase { "NonBmpAsOneReference", u"a\U0001F600b\U00010000", "a&#128512;b&#65536;" },
+        LinuxPageCase { "LoneSurrogate", u"a\xD800" u"b", "a&#65533;b" },
+        LinuxPageCase { "ByteOrderMark", u"x\uFEFF", "x&#65279;" }),
+    [](const testing::TestParamInfo<LinuxPageCase>& info) { return std::string(info.param.name); });
+#endif
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "page_generation/page_template.h"
+#include "page_generation/page_encoding.h"
+#include "support/code_page.h"
 #include "support/default_promotion_host.h"
 #include "support/pages.h"
 #include "support/qt_printers.h"
@@ -100,20 +102,63 @@ INSTANTIATE_TEST_SUITE_P(Breaks, MultiLineDescription,
     testing::Values(u"first\r\nsecond\r\n\r\nthird", u"first\nsecond\n\nthird", u"first\rsecond\r\rthird",
         u"first\u2029second\u2029\u2029third", u"first\u2028second\r\n\nthird"));
 
-TEST(PageTemplate, FileBytesArePageTextInLocalEncodingWithCrLf)
+TEST(PageTemplate, FileBytesArePageTextInThePageEncodingWithCrLf)
 {
     PageInputs in = shopInputs();
     in.title = QStringLiteral("Gr\u00fc\u00dfe");
     const QString keyword = QStringLiteral("caf\u00e9 \u20ac");
     const PageTemplate pageTemplate(in, PageForm::Refresh);
-    const QByteArray bytes = pageTemplate.fileBytes(keyword.toLocal8Bit());
-    EXPECT_EQ(bytes, (pageTemplate.page(keyword) + QStringLiteral("\r\n")).toLocal8Bit());
+    const QByteArray bytes = pageTemplate.fileBytes(toPageEncoding(keyword));
+    EXPECT_EQ(bytes, toPageEncoding(pageTemplate.page(keyword) + QStringLiteral("\r\n")));
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
-#ifndef Q_OS_WIN
-    EXPECT_TRUE(bytes.contains("<title>Gr\xC3\xBC\xC3\x9F"
+#ifdef Q_OS_WIN
+    SKIP_UNLESS_WESTERN_CODE_PAGE();
+    EXPECT_TRUE(bytes.contains("<title>Gr\xFC\xDF"
                                "e</title>\r\n"));
-    EXPECT_TRUE(bytes.contains("<H1>caf\xC3\xA9 \xE2\x82\xAC</H1\r\n"));
+    EXPECT_TRUE(bytes.contains("<H1>caf\xE9 \x80</H1\r\n"));
+#else
+    // Every character beyond ASCII as a reference, so that the page reads right in any character set.
+    EXPECT_TRUE(bytes.contains("<title>Gr&#252;&#223;e</title>\r\n"));
+    EXPECT_TRUE(bytes.contains("<H1>caf&#233; &#8364;</H1\r\n"));
 #endif
 }
+
+// A target typed with its scheme, as a browser's address bar gives it, is used as typed; any other gets
+// "http://" in front.
+struct LinkTargetCase {
+    const char* name;
+    const char* target;
+    const char* address;
+};
+
+class LinkTarget : public testing::TestWithParam<LinkTargetCase> { };
+
+TEST_P(LinkTarget, GoesIntoTheLinkAndTheRefreshLine)
+{
+    SKIP_IN_A_BUILD_FOR_ANOTHER_PROMOTION_HOST();
+    PageInputs in = shopInputs();
+    in.linkTarget = QString::fromLatin1(GetParam().target);
+    QString refreshPage = refreshShearsPage;
+    refreshPage.replace(QStringLiteral("http://www.example.test/shop"), QString::fromLatin1(GetParam().address));
+    const QByteArray keyword = "garden shears";
+    EXPECT_EQ(PageTemplate(in, PageForm::Refresh).fileBytes(keyword), (refreshPage + "\r\n").toLatin1());
+    EXPECT_EQ(PageTemplate(in, PageForm::Plain).fileBytes(keyword), (withoutLine15(refreshPage) + "\r\n").toLatin1());
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, LinkTarget,
+    testing::Values(LinkTargetCase { "WithoutScheme", "www.example.com/shop", "http://www.example.com/shop" },
+        LinkTargetCase { "Https", "https://www.example.com/shop", "https://www.example.com/shop" },
+        LinkTargetCase { "Http", "http://www.example.com/shop", "http://www.example.com/shop" },
+        LinkTargetCase { "UpperCase", "HTTPS://WWW.EXAMPLE.COM/", "HTTPS://WWW.EXAMPLE.COM/" },
+        LinkTargetCase { "MixedCase", "hTtP://example.com", "hTtP://example.com" },
+        LinkTargetCase { "SchemeAlone", "https://", "https://" },
+        LinkTargetCase { "Empty", "", "http://" },
+        LinkTargetCase { "SchemeLaterInTheText", "example.com/?next=https://other.test",
+            "http://example.com/?next=https://other.test" },
+        LinkTargetCase { "BlankBeforeTheScheme", " https://example.com", "http:// https://example.com" },
+        LinkTargetCase { "SchemeWithOneSlash", "https:/example.com", "http://https:/example.com" },
+        LinkTargetCase { "OtherScheme", "ftp://example.com", "http://ftp://example.com" },
+        LinkTargetCase { "SchemeNameAlone", "https", "http://https" }),
+    [](const testing::TestParamInfo<LinkTargetCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "page_generation/generation_run.h"
 #include "page_generation/keyword_list.h"
 #include "platform/file_system.h"
+#include "support/pages_in_memory.h"
 #include "support/fakes.h"
 #include "support/folder_files.h"
 
@@ -13,7 +14,6 @@
 
 #include <limits>
 #include <malloc.h>
-#include <memory>
 
 namespace {
 
@@ -23,45 +23,6 @@ std::size_t heapInUse()
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
-
-// Writes nothing to the disk and names every page under a number: a name without one counts as taken, and
-// every numbered name is free. The list is read from the disk.
-class EveryPageNumbered : public LocalFileSystem {
-public:
-    std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& error) override
-    {
-        std::unique_ptr<OpenFolder> real = LocalFileSystem::openFolder(path, error);
-        return real ? std::make_unique<Folder>(std::move(real)) : nullptr;
-    }
-
-private:
-    class Page : public PendingFile {
-    public:
-        NewFileResult name(const QString& fileName, QString&) override
-        {
-            const bool numbered = fileName.at(fileName.size() - 6).isDigit(); // the character before ".html"
-            return numbered ? NewFileResult::Written : NewFileResult::AlreadyExists;
-        }
-    };
-
-    class Folder : public OpenFolder {
-    public:
-        explicit Folder(std::unique_ptr<OpenFolder> real)
-            : real_(std::move(real))
-        {
-        }
-        ReadResult readFile(const QString& fileName, ChunkSink& sink, QString& error) override
-        {
-            return real_->readFile(fileName, sink, error);
-        }
-        std::unique_ptr<PendingFile> write(QByteArrayView, QString&) override { return std::make_unique<Page>(); }
-        bool stillAtItsPath() override { return true; }
-        std::unique_ptr<FolderFlush> flush() override { return std::make_unique<FinishedFlush>(); }
-
-    private:
-        std::unique_ptr<OpenFolder> real_;
-    };
-};
 
 // The run keeps a byte a keyword beside the list, so that the memory a list may need is known before it is
 // read, whatever names its pages get: the numbers of numbered pages are told as they are written, not kept.
@@ -82,7 +43,10 @@ TEST(RunMemory, IsAByteAKeywordWhenEveryPageGetsANumber)
         list += "kw" + QByteArray::number(i) + "x\r\n";
     writeFile(root.filePath("list.txt"), list);
     constexpr std::uint64_t plenty = std::numeric_limits<std::uint64_t>::max();
-    EveryPageNumbered fileSystem;
+    // Every page is named under a number, which the run does not keep: a name without one counts as taken.
+    PagesInMemory fileSystem;
+    fileSystem.keepPages = false;
+    fileSystem.taken = [](const QString& name) { return !name.at(name.size() - 6).isDigit(); }; // before ".html"
 
     const std::size_t before = heapInUse();
     std::size_t listAlone = 0;

@@ -2,7 +2,10 @@
 #include "support/folder_files.h"
 #include "support/qt_printers.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +16,20 @@ namespace {
 #ifdef Q_OS_WIN
 // The shell's answer comes at once; the installed program's test under Wine opens the list in Notepad.
 #else
+// Counts the processes that the application is asked to delete once their events are handled.
+class ProcessesLetGo : public QObject {
+public:
+    ProcessesLetGo() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ProcessesLetGo() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::DeferredDelete && qobject_cast<QProcess*>(object))
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 // xdg-open on PATH replaced by a script that records its arguments and ends with a given status, as the
 // desktop's own would when it cannot open the document.
 class DesktopOpener : public testing::Test {
@@ -29,13 +46,14 @@ protected:
         qputenv("PATH", QFile::encodeName(bin.path()));
     }
 
-    // The reasons given within a moment: the process's end is seen in the event loop.
+    // The reasons given once the opener has heard xdg-open's answer: it lets go of the process then.
     QStringList openAndWait(const QString& path)
     {
         QStringList reasons;
+        ProcessesLetGo letGo;
         DesktopDocumentOpener opener;
         opener.open(path, [&reasons](const QString& reason) { reasons.append(reason); });
-        QTest::qWait(1500);
+        EXPECT_TRUE(QTest::qWaitFor([&letGo] { return letGo.count > 0; }, 20000)) << "no answer from xdg-open";
         return reasons;
     }
 

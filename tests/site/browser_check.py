@@ -7,7 +7,10 @@ page and a click on "Search Engine Optimization" there opens the help; that ever
 that stays on it answers (and every link to a place in a page finds it); and that the site's pages load nothing
 from anywhere else.
 
-usage: browser_check.py --site DIR --host HOST --page FILE [--chromium PATH]
+With --keyword-page, a page whose keyword holds characters beyond ASCII is served over HTTP as servers send
+pages by default, "Content-Type: text/html" without a charset, and its keyword must read as written.
+
+usage: browser_check.py --site DIR --host HOST --page FILE [--keyword-page FILE --keyword TEXT] [--chromium PATH]
 """
 
 import argparse
@@ -54,6 +57,37 @@ class SiteServer:
             ("127.0.0.1", 0), functools.partial(Handler, directory=str(folder))
         )
         self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class PlainServer:
+    """A folder on 127.0.0.1 at a free port, every .html file sent as "text/html" without a charset; records the
+    content type of every .html answer."""
+
+    def __init__(self, folder):
+        self.content_types = []
+        content_types = self.content_types
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def guess_type(self, path):
+                return "text/html" if str(path).endswith(".html") else super().guess_type(path)
+
+            def send_header(self, keyword, value):
+                if keyword.lower() == "content-type" and self.path.endswith(".html"):
+                    content_types.append(value)
+                super().send_header(keyword, value)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(Handler, directory=str(folder))
+        )
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
     def close(self):
@@ -281,11 +315,42 @@ def check_every_page_of_the_site(browser, host, url):
     return seen_pages
 
 
+KEYWORD_READ = (
+    "({heading: document.querySelector('h1').textContent,"
+    " keywords: document.querySelector('meta[name=keywords]').content, charset: document.characterSet})"
+)
+
+
+def check_keyword_reads_right(browser, page, keyword):
+    """The page over HTTP without a charset: its heading and keywords line read as the keyword was written."""
+    server = PlainServer(page.parent)
+    try:
+        # The same keyword as UTF-8 bytes, as pages were written before, reads wrong here: else this check
+        # could not fail.
+        control = page.parent / "utf-8 control.html"
+        control.write_bytes(f'<META name="keywords" content="{keyword}">\r\n<H1>{keyword}</H1>'.encode())
+        for name, reads_right in ((page.name, True), (control.name, False)):
+            if not browser.open(server.url + urllib.parse.quote(name)):
+                continue
+            seen = browser.evaluate(KEYWORD_READ)
+            right = seen["heading"] == keyword and seen["keywords"] == keyword
+            if right != reads_right:
+                fail(f"{name} served without a charset reads {seen}, the keyword being {keyword!r}")
+        control.unlink()
+    finally:
+        server.close()
+    if not server.content_types or any(value != "text/html" for value in server.content_types):
+        fail(f"the server sent {server.content_types}, not text/html without a charset")
+    print(f"keyword page: {page.name} reads right without a charset")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True, type=Path)
     parser.add_argument("--host", required=True)
     parser.add_argument("--page", required=True, type=Path)
+    parser.add_argument("--keyword-page", type=Path)
+    parser.add_argument("--keyword")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     args = parser.parse_args()
     url = "http://" + args.host
@@ -297,6 +362,8 @@ def main():
         try:
             check_the_banner_leads_to_the_help(browser, args.page.resolve(), url)
             check_every_page_of_the_site(browser, args.host, url)
+            if args.keyword_page:
+                check_keyword_reads_right(browser, args.keyword_page.resolve(), args.keyword)
         finally:
             browser.close()
     server.close()

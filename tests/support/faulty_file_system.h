@@ -15,6 +15,9 @@ public:
     static bool never(const QString&) { return false; }
 
     std::function<bool(const QString& path)> failRead = never;
+    // Reading fails with an I/O error once the file is open and more than this many of its bytes are read, as a
+    // disk or a server that fails half-way does. Negative: never.
+    qint64 readFailsAfterBytes = -1;
     // Runs before every read; a test can remove or replace the file here.
     std::function<void(const QString& path)> beforeRead = [](const QString&) {};
     // Stops the write of a page's bytes part-way, as a full disk would; told how many writes came before.
@@ -41,7 +44,7 @@ public:
 
     ReadResult readFile(const QString& path, ChunkSink& sink, QString& error) override
     {
-        return read(path, error, [&] { return LocalFileSystem::readFile(path, sink, error); });
+        return read(path, sink, error, [&](ChunkSink& s) { return LocalFileSystem::readFile(path, s, error); });
     }
 
     std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& error) override
@@ -55,15 +58,43 @@ public:
 private:
     bool reached(int limit) const { return limit >= 0 && newFilesWritten >= limit; }
 
+    // Passes the bytes read on until readFailsAfterBytes are passed.
+    class FailingSink : public ChunkSink {
+    public:
+        FailingSink(ChunkSink& sink, qint64 failAfter)
+            : sink_(sink)
+            , failAfter_(failAfter)
+        {
+        }
+        bool start(qint64 size) override { return sink_.start(size); }
+        bool add(QByteArrayView bytes) override
+        {
+            read_ += bytes.size();
+            failed = failAfter_ >= 0 && read_ > failAfter_;
+            return !failed && sink_.add(bytes);
+        }
+        bool failed = false;
+
+    private:
+        ChunkSink& sink_;
+        qint64 failAfter_;
+        qint64 read_ = 0;
+    };
+
     // A read by path, or in a folder held open, with the faults of reading.
-    template <typename Read> ReadResult read(const QString& path, QString& error, Read realRead)
+    template <typename Read> ReadResult read(const QString& path, ChunkSink& sink, QString& error, Read realRead)
     {
         beforeRead(path);
         if (failRead(path)) {
             error = QStringLiteral("Input/output error");
             return ReadResult::Failed;
         }
-        return realRead();
+        FailingSink failing(sink, readFailsAfterBytes);
+        const ReadResult result = realRead(failing);
+        if (!failing.failed)
+            return result;
+        error = QStringLiteral("Input/output error");
+        return ReadResult::Failed;
     }
 
     class File : public PendingFile {
@@ -132,7 +163,8 @@ private:
         }
         ReadResult readFile(const QString& fileName, ChunkSink& sink, QString& error) override
         {
-            return faults_.read(path_ + u'/' + fileName, error, [&] { return real_->readFile(fileName, sink, error); });
+            return faults_.read(path_ + u'/' + fileName, sink, error,
+                [&](ChunkSink& s) { return real_->readFile(fileName, s, error); });
         }
         std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) override
         {

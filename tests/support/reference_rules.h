@@ -86,8 +86,8 @@ inline bool referenceStemRefused(const QString& stem)
     return referenceDeviceName(stem);
 }
 
-// A page's bytes: its text in the system's 8-bit encoding, where a character that the encoding cannot hold
-// stands as an HTML character reference.
+// A page's bytes: its text in the ANSI code page on Windows, in ASCII elsewhere, where a character that the
+// encoding cannot hold stands as a decimal HTML character reference.
 inline QByteArray referencePageBytes(const QString& text)
 {
 #ifdef Q_OS_WIN
@@ -102,6 +102,9 @@ inline QByteArray referencePageBytes(const QString& text)
     }
     return bytes;
 #else
-    return text.toUtf8();
+    QByteArray bytes;
+    for (const char32_t c : text.toUcs4())
+        bytes += c < 0x80 ? QByteArray(1, char(c)) : "&#" + QByteArray::number(c) + ';';
+    return bytes;
 #endif
 }

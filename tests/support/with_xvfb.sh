@@ -48,8 +48,8 @@ if ! read -r -t 30 number <"$scratch/display" || [ -z "$number" ]; then
 fi
 xauth -q add ":$number" . "$cookie"
 export DISPLAY=:$number
-# The command starts once a client is seen to connect: on a loaded machine the first program's connection was
-# refused now and then, so the server's readiness is waited for rather than assumed.
+# The command starts once a client is seen to connect: the display's number comes before the server takes every
+# client, and a program started at that moment on a loaded machine may be refused.
 deadline=$((SECONDS + 30))
 until xdotool getdisplaygeometry >/dev/null 2>&1; do
   if [ "$SECONDS" -ge "$deadline" ]; then

@@ -1,6 +1,6 @@
-#include "platform/termination_requests.h"
+#include "page_generation/termination_requests.h"
 
-#include "platform/termination_requests_internal.h"
+#include "platform/termination_signals.h"
 
 #include <QCoreApplication>
 
@@ -12,18 +12,21 @@ std::atomic<bool> requested { false };
 int runsUnderWay = 0;
 int exitStatus = 0; // 1 once a run was ended by a request
 
-} // namespace
-
-void noteTerminationRequest()
-{
-    requested = true;
-}
-
 void quitUnlessARunIsGoing()
 {
     // Every event loop ends, a message box's too.
     if (runsUnderWay == 0)
         QCoreApplication::exit(exitStatus);
+}
+
+} // namespace
+
+void handleTerminationRequests()
+{
+    hearTerminationSignals([] {
+        requested = true;
+        quitUnlessARunIsGoing();
+    });
 }
 
 bool terminationRequested()
@@ -39,6 +42,13 @@ RunUnderWay::RunUnderWay()
 RunUnderWay::~RunUnderWay()
 {
     --runsUnderWay;
+}
+
+bool mayWaitForTheDiskAfterARequest(bool requestedBeforeTheWait, std::chrono::milliseconds waited)
+{
+    // Nobody waits for more after a logout or shutdown.
+    constexpr std::chrono::milliseconds momentAfterARequest { 1000 };
+    return requestedBeforeTheWait && waited < momentAfterARequest;
 }
 
 void endAfterRun()

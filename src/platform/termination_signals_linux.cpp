@@ -1,6 +1,4 @@
-#include "platform/termination_requests.h"
-
-#include "platform/termination_requests_internal.h"
+#include "platform/termination_signals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -12,13 +10,12 @@
 
 namespace {
 
-// The handler may only set the flag and write to a pipe; the event loop hears the pipe and does the rest.
+// The handler may only write to a pipe; the event loop hears the pipe and tells the request.
 int wakeUp[2] = { -1, -1 };
 
 void onTerminationSignal(int)
 {
     const int savedErrno = errno;
-    noteTerminationRequest();
     const char byte = 0;
     [[maybe_unused]] const ssize_t ignored = write(wakeUp[1], &byte, 1);
     errno = savedErrno;
@@ -26,7 +23,7 @@ void onTerminationSignal(int)
 
 } // namespace
 
-void handleTerminationRequests()
+void hearTerminationSignals(std::function<void()> onRequest)
 {
     struct sigaction ignore { };
     ignore.sa_handler = SIG_IGN;
@@ -35,10 +32,10 @@ void handleTerminationRequests()
     if (wakeUp[0] >= 0 || pipe2(wakeUp, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier = new QSocketNotifier(wakeUp[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, [onRequest = std::move(onRequest)] {
         char bytes[16];
         while (read(wakeUp[0], bytes, sizeof bytes) > 0) { }
-        quitUnlessARunIsGoing();
+        onRequest();
     });
     struct sigaction action { };
     action.sa_handler = onTerminationSignal;
@@ -46,4 +43,13 @@ void handleTerminationRequests()
     action.sa_flags = SA_RESTART; // a page being written goes on being written
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+}
+
+void leaveTerminationSignalsToOtherThreads()
+{
+    sigset_t termination;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGTERM);
+    sigaddset(&termination, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &termination, nullptr);
 }

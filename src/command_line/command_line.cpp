@@ -1,0 +1,74 @@
+#include "command_line/command_line.h"
+
+#include "page_generation/product.h"
+#include "platform/command_line_output.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+namespace {
+
+// The options that Qt's application objects take from the command line themselves, those with a value first.
+const QStringList qtOptionsWithValue { QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"), QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"),
+    QStringLiteral("qwindowtitle"), QStringLiteral("qwindowicon"), QStringLiteral("geometry"),
+    QStringLiteral("title"), QStringLiteral("icon"), QStringLiteral("display"), QStringLiteral("name"),
+    QStringLiteral("visual"), QStringLiteral("ncols"), QStringLiteral("session"), QStringLiteral("style"),
+    QStringLiteral("stylesheet"), QStringLiteral("qmljsdebugger") };
+const QStringList qtSwitches { QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+    QStringLiteral("testability"), QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("cmap"),
+    QStringLiteral("sync") };
+
+} // namespace
+
+std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    // Qt's own options are single words after one dash: "-platform" is not "-p -l -a ...".
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes one HTML page per keyword of list.txt in its working folder, from the fields of its window."));
+    const QCommandLineOption help(
+        { QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?") }, QStringLiteral("Displays this help."));
+    const QCommandLineOption version(
+        { QStringLiteral("v"), QStringLiteral("version") }, QStringLiteral("Displays the version."));
+    parser.addOption(help);
+    parser.addOption(version);
+    for (const QString& name : qtOptionsWithValue) {
+        QCommandLineOption option(name, QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const QString& name : qtSwitches) {
+        QCommandLineOption option(name);
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+
+    const QString programName = arguments.isEmpty() ? QStringLiteral("keyword-pages")
+                                                    : QFileInfo(arguments.first()).fileName();
+    // Without an application object Qt cannot know the program's name for the usage line.
+    QString usage = parser.helpText();
+    usage.replace(QStringLiteral("<executable_name>"), programName);
+
+    if (!parser.parse(arguments))
+        return CommandLineAnswer { 2, programName + QStringLiteral(": ") + parser.errorText() + QStringLiteral("\n\n") + usage, true };
+    if (parser.isSet(help))
+        return CommandLineAnswer { 0, usage, false };
+    if (parser.isSet(version))
+        return CommandLineAnswer { 0,
+            Product::applicationTitle.toString() + u' ' + Product::version.toString() + u'\n', false };
+    return std::nullopt;
+}
+
+std::optional<int> handleCommandLine(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const std::optional<CommandLineAnswer> answer = answerCommandLine(arguments);
+    if (!answer)
+        return std::nullopt;
+    showCommandLineText(Product::applicationTitle.toString(), answer->text, answer->error);
+    return answer->status;
+}

@@ -1,0 +1,10 @@
+#include "platform/command_line_output.h"
+
+#include <cstdio>
+
+void showCommandLineText(const QString&, const QString& text, bool error)
+{
+    FILE* stream = error ? stderr : stdout;
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}

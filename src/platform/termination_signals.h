@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+// Turns SIGTERM and SIGHUP, which a logout, a shutdown or a closed terminal send, into a call of onRequest on the
+// thread of the event loop, which must be running to hear them. A write past a file-size limit fails with an
+// error, as on a full disk, instead of killing the program. Windows sends no such signals: a logoff reaches the
+// program as a window message, which Qt answers by quitting, and the system ends whatever still runs.
+//
+// Called once, after the application object exists.
+void hearTerminationSignals(std::function<void()> onRequest);
+
+// Keeps those signals off the calling thread, so that the event loop's thread hears them even while this one waits
+// in the kernel on a folder that stopped answering.
+void leaveTerminationSignalsToOtherThreads();

@@ -1,0 +1,7 @@
+#include "platform/termination_signals.h"
+
+// Windows sends no termination signals: a logoff reaches the program as a window message, which Qt answers by
+// quitting.
+void hearTerminationSignals(std::function<void()>) { }
+
+void leaveTerminationSignalsToOtherThreads() { }
