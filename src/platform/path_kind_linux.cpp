@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 PathKind pathKindOfMode(mode_t mode)
 {
@@ -56,8 +57,9 @@ QString lostConnection(const QString& path)
 
 QString lostConnectionOfName(const QByteArray& name)
 {
-    struct stat info { };
-    const int code = ::stat(name.constData(), &info) == 0 ? 0 : errno;
+    // Asked of the file system itself, past the attributes the kernel keeps a moment of a FUSE mount's files.
+    struct statfs fileSystem { };
+    const int code = ::statfs(name.constData(), &fileSystem) == 0 ? 0 : errno;
     return meansLostConnection(code) ? qt_error_string(code) : QString();
 }
 

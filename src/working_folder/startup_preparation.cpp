@@ -26,13 +26,11 @@ QString folderUnreachableText(const QString& what, const QString& nativeFolder, 
 QString prepareWorkingFolder(FileSystem& fileSystem, const QString& folder)
 {
     QString error;
-    if (!fileSystem.FolderExists(folder)) {
-        if (const QString lost = lostConnection(folder); !lost.isEmpty())
-            return folderUnreachableText(QStringLiteral("The working folder"), nativePath(folder), lost)
-                + QStringLiteral("\n\n%1 cannot start without it.").arg(Product::applicationTitle);
-        if (!fileSystem.CreateFolder(folder, error))
-            return cannotStart(QStringLiteral("The working folder"), folder, error);
-    }
+    if (const QString lost = lostConnection(folder); !lost.isEmpty())
+        return folderUnreachableText(QStringLiteral("The working folder"), nativePath(folder), lost)
+            + QStringLiteral("\n\n%1 cannot start without it.").arg(Product::applicationTitle);
+    if (!fileSystem.FolderExists(folder) && !fileSystem.CreateFolder(folder, error))
+        return cannotStart(QStringLiteral("The working folder"), folder, error);
     fileSystem.removeAbandonedFiles(folder);
 
     const QString listPath = keywordListPath(folder);
