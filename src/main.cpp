@@ -7,7 +7,7 @@
 #include "platform/desktop_document_opener.h"
 #include "platform/file_system.h"
 #include "platform/random_source.h"
-#include "platform/working_folder_location.h"
+#include "working_folder/working_folder_location.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -49,8 +49,10 @@ public:
             outcome.stemProblem = problem;
             return keyword;
         }
-        if (!folderProblem_ && !folder_->stillAtItsPath())
-            folderProblem_ = SkipReason::FolderMoved;
+        if (!folderProblem_ && !folder_->stillAtItsPath()) {
+            folderError_ = folder_->connectionLost();
+            folderProblem_ = folderError_.isEmpty() ? SkipReason::FolderMoved : SkipReason::ConnectionLost;
+        }
         if (folderProblem_) {
             outcome.skipped = folderProblem_;
             outcome.systemError = folderError_;
@@ -74,19 +76,6 @@ public:
             return keyword;
         }
         return name(*file, keyword, crowded == firstUnknownSuffix_.cend() ? 0 : *crowded, outcome);
-    }
-
-    // The disk takes the pages while more are written.
-    void startFlushing()
-    {
-        if (folder_)
-            folder_->startFlushing();
-    }
-
-    void stopFlushing()
-    {
-        if (folder_)
-            folder_->stopFlushing();
     }
 
     bool wroteFilesInPlace() const { return folder_ && folder_->wroteFilesInPlace(); }
@@ -124,10 +113,15 @@ private:
             : SkipReason::TakenAndTooLongForANumber;
     }
 
-    static void notWritten(const QString& error, KeywordOutcome& outcome)
+    void notWritten(const QString& error, KeywordOutcome& outcome)
     {
         outcome.skipped = SkipReason::NotWritten;
         outcome.systemError = error;
+        // A folder whose connection was lost takes no more pages: this keyword and the rest are told so.
+        if (QString lost = folder_->connectionLost(); !lost.isEmpty()) {
+            folderProblem_ = outcome.skipped = SkipReason::ConnectionLost;
+            folderError_ = outcome.systemError = std::move(lost);
+        }
     }
 
     bool tryNumberedName(PendingFile& file, const QString& stem, int suffix, KeywordOutcome& outcome)
@@ -299,8 +293,6 @@ private:
     {
         const TextLines& keywords = result_.list.keywords;
         const qsizetype total = keywords.size();
-        if (total > 0)
-            writer_->startFlushing();
         TextLines::Span keyword;
         try {
             for (qsizetype i = 0; i < total; ++i) {
@@ -316,7 +308,6 @@ private:
             result_.memoryRanOut = true;
             result_.cancelled = true;
             if (result_.pagesWritten == 0) {
-                writer_->stopFlushing();
                 result_.outcomes = {};
                 refuseForMemory(result_.list);
                 return false;
@@ -363,8 +354,7 @@ private:
             waitingOnTheFolder([&] { confirmed = ::waitForTheDisk(*writer_->flush(), progress_, error); });
             result_.flushError = error;
             result_.flushUnconfirmed = !confirmed;
-        } else
-            writer_->stopFlushing();
+        }
         result_.pagesWrittenInPlace = writer_->wroteFilesInPlace();
     }
 
@@ -433,8 +423,8 @@ void RunOutcomes::add(const KeywordOutcome& outcome)
         return;
     }
     if (*outcome.skipped != SkipReason::StemRefused) {
-        const bool withError
-            = outcome.skipped == SkipReason::FolderNotOpened || outcome.skipped == SkipReason::NotWritten;
+        const bool withError = outcome.skipped == SkipReason::FolderNotOpened
+            || outcome.skipped == SkipReason::NotWritten || outcome.skipped == SkipReason::ConnectionLost;
         if (withError && (systemErrors_.empty() || systemErrors_.back().second != outcome.systemError))
             systemErrors_.emplace_back(size(), outcome.systemError);
         codes_.push_back(quint8(skippedFor + quint8(*outcome.skipped)));
@@ -484,6 +474,8 @@ QString RunOutcomes::skipReason(qsizetype i, const QString& keyword) const
             .arg(keyword, QString::number(0), QString::number(largestSuffix));
     case SkipReason::TakenAndTooLongForANumber:
         return QStringLiteral("its name is taken, and too long for a file name once a number is added");
+    case SkipReason::ConnectionLost:
+        return QStringLiteral("could not be written: the connection to the working folder was lost: ") + systemError();
     }
     return {};
 }

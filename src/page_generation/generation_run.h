@@ -45,6 +45,7 @@ enum class SkipReason : quint8 {
     NotWritten, // with the system's error
     EveryNameTaken, // its name and every numbered one
     TakenAndTooLongForANumber,
+    ConnectionLost, // with the system's error: the folder of a network or FUSE mount cannot be reached any more
 };
 
 // What became of one keyword, as the page writer tells it.
@@ -52,7 +53,7 @@ struct KeywordOutcome {
     int suffix = -1; // the number appended to the keyword to make its name free, or -1
     std::optional<SkipReason> skipped; // unset when written
     StemProblem stemProblem; // StemRefused: why
-    QString systemError; // FolderNotOpened and NotWritten: the system's reason
+    QString systemError; // FolderNotOpened, NotWritten and ConnectionLost: the system's reason
 
     bool written() const { return !skipped; }
 };

@@ -163,6 +163,13 @@ QString keywordShown(const QString& keyword, qsizetype length)
     return keyword.left(cut) + QChar(0x2026);
 }
 
+QString folderInWords(const QString& nativeFolder)
+{
+    const QString fixed = fixedWorkingFolder();
+    return !fixed.isEmpty() && nativeFolder == nativePath(fixed) ? QStringLiteral("the ISP directory of the C drive")
+                                                                 : nativeFolder;
+}
+
 QString keywordListUnreadableText(const QString& nativeFolder)
 {
     return QStringLiteral("Make sure a file called list.txt exists in ") + folderInWords(nativeFolder)

@@ -12,14 +12,17 @@
 
 namespace {
 
-const QString temporaryPrefix = QStringLiteral(".kwpages-");
-const QString temporarySuffix = QStringLiteral(".tmp");
+// Views of literals: the clean-up that goes on in the background may still read them while the program's
+// static objects are destroyed at its end.
+constexpr QStringView temporaryPrefix = u".kwpages-";
+constexpr QStringView temporarySuffix = u".tmp";
 
 } // namespace
 
 QString temporaryFileName(qint64 processId, int attempt)
 {
-    return temporaryPrefix + QString::number(processId) + u'-' + QString::number(attempt) + temporarySuffix;
+    return temporaryPrefix.toString() + QString::number(processId) + u'-' + QString::number(attempt)
+        + temporarySuffix.toString();
 }
 
 namespace {
@@ -70,8 +73,9 @@ bool LocalFileSystem::FolderExists(const QString& path)
 
 bool LocalFileSystem::CreateFolder(const QString& path, QString& error)
 {
-    // mkdir, not mkpath: only the last level is made, as a missing parent is a fault worth reporting.
-    if (QDir().mkdir(path) || FolderExists(path))
+    // Only the last level is made, as a missing parent is a fault worth reporting.
+    QString refused;
+    if (makeFolder(path, refused) || FolderExists(path))
         return true;
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink())
@@ -79,7 +83,7 @@ bool LocalFileSystem::CreateFolder(const QString& path, QString& error)
     else if (!QFileInfo(info.absolutePath()).isDir())
         error = QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(info.absolutePath()));
     else
-        error = QStringLiteral("permission denied or the disk refused it");
+        error = refused;
     return false;
 }
 

@@ -69,16 +69,16 @@ public:
     virtual ReadResult readFile(const QString& fileName, ChunkSink& sink, QString& error) = 0;
     // The bytes in a new file of the folder that has no name yet, or nothing with error set.
     virtual std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) = 0;
-    // False once the folder's path leads elsewhere or nowhere: the folder was moved, deleted or replaced.
+    // False once the folder's path leads elsewhere or nowhere: the folder was moved, deleted or replaced, or it
+    // cannot be reached any more (connectionLost() tells).
     virtual bool stillAtItsPath() = 0;
-    // Puts what is written on the folder's disk in the background, while more is written, until flush() or
-    // stopFlushing(); a fault the disk reports then is told by flush(). Where only a whole flush at the end
-    // is worth its cost, this does nothing.
-    virtual void startFlushing() = 0;
-    // Ends the flushing in the background, without a flush of its own and without waiting for the disk.
-    virtual void stopFlushing() = 0;
-    // Ends the flushing in the background and starts putting everything written on the folder's disk, without
-    // making the caller wait for it; the flush tells a fault the disk reports, now or in the background.
+    // The system's reason when the folder itself cannot be reached any more, the connection to its file system
+    // lost (a network or FUSE mount whose server or process went away); empty otherwise.
+    virtual QString connectionLost() { return {}; }
+    // Starts putting everything written on the folder's disk, without making the caller wait for it; the flush
+    // tells a fault the disk reports, now or while the files were written. Where it is worth its cost, the folder
+    // puts its files on the disk in the background from the first one written until this is asked or the folder
+    // goes, so that the last flush waits only for the last moment's files.
     virtual std::unique_ptr<FolderFlush> flush() = 0;
     // Whether a file was written under its own name from its first byte, as on a file system that can neither
     // rename without replacing nor link (exFAT and FAT through FUSE): had the program been ended meanwhile,
@@ -137,6 +137,9 @@ public:
     void removeAbandonedFiles(const QString& folder) override;
 
 private:
+    // Makes the last level of the path; false with the system's reason ("Read-only file system").
+    static bool makeFolder(const QString& path, QString& error);
+
     Naming best_;
 };
 

@@ -150,12 +150,9 @@ public:
     // or delete it, so that its path keeps leading to it.
     bool stillAtItsPath() override { return true; }
 
-    // Flushing a page needs the page's own handle and waits for the disk each time: the run flushes the folder
-    // once, at its end, and leaves the pages' bytes to the system's lazy writer. The folder alone is flushed at
-    // once, so it is flushed here and now.
-    void startFlushing() override { }
-    void stopFlushing() override { }
-
+    // Flushing a page needs the page's own handle and waits for the disk each time: the folder is flushed once,
+    // at the end, and the pages' bytes are left to the system's lazy writer meanwhile. The folder alone is
+    // flushed at once, so it is flushed here and now.
     std::unique_ptr<FolderFlush> flush() override
     {
         if (FlushFileBuffers(handle_))
@@ -170,6 +167,14 @@ private:
 };
 
 } // namespace
+
+bool LocalFileSystem::makeFolder(const QString& path, QString& error)
+{
+    if (CreateDirectoryW(longPath(path).c_str(), nullptr))
+        return true;
+    error = systemError(GetLastError());
+    return false;
+}
 
 std::unique_ptr<OpenFolder> LocalFileSystem::openFolder(const QString& path, QString& error)
 {

@@ -12,5 +12,11 @@ PathKind pathKind(const QString& path);
 // Linux a name need not be UTF-8, and such a name does not survive the way through a QString.
 PathKind pathKindOfName(const QByteArray& name);
 
+// The system's reason when the path cannot be reached because the connection to the file system that holds it
+// was lost (a network or FUSE mount whose server or process went away: "Transport endpoint is not connected");
+// empty when it can be reached or fails otherwise.
+QString lostConnection(const QString& path);
+QString lostConnectionOfName(const QByteArray& name);
+
 // "a named pipe", "a folder" ...: for messages that say what stands where a file should be.
 QString pathKindText(PathKind kind);

@@ -2,8 +2,10 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 PathKind pathKindOfMode(mode_t mode)
 {
@@ -27,6 +29,38 @@ PathKind pathKindIn(int folder, const QByteArray& name)
                                                                                     : PathKind::Missing;
     }
     return pathKindOfMode(info.st_mode);
+}
+
+bool meansLostConnection(int code)
+{
+    switch (code) {
+    case ENOTCONN:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ESHUTDOWN:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString lostConnection(const QString& path)
+{
+    return lostConnectionOfName(QFile::encodeName(path));
+}
+
+QString lostConnectionOfName(const QByteArray& name)
+{
+    // Asked of the file system itself, past the attributes the kernel keeps a moment of a FUSE mount's files.
+    struct statfs fileSystem { };
+    const int code = ::statfs(name.constData(), &fileSystem) == 0 ? 0 : errno;
+    return meansLostConnection(code) ? qt_error_string(code) : QString();
 }
 
 PathKind pathKind(const QString& path)

@@ -1,7 +1,10 @@
 #include "platform/path_kind.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+
+#include <windows.h>
 
 PathKind pathKind(const QString& path)
 {
@@ -11,6 +14,28 @@ PathKind pathKind(const QString& path)
     if (info.isFile())
         return PathKind::File;
     return info.isSymLink() ? PathKind::LinkToNothing : PathKind::Missing;
+}
+
+QString lostConnection(const QString& path)
+{
+    if (GetFileAttributesW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()))
+        != INVALID_FILE_ATTRIBUTES)
+        return {};
+    switch (const DWORD code = GetLastError()) {
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_NETWORK_UNREACHABLE:
+    case ERROR_CONNECTION_ABORTED:
+    case ERROR_SEM_TIMEOUT:
+        return qt_error_string(int(code));
+    default:
+        return {};
+    }
+}
+
+QString lostConnectionOfName(const QByteArray& name)
+{
+    return lostConnection(QFile::decodeName(name));
 }
 
 PathKind pathKindOfName(const QByteArray& name)

@@ -1,6 +1,6 @@
 #include "platform/process_memory.h"
 
-#include "platform/memory_limits.h"
+#include "platform/memory_limits_linux.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,64 +1,10 @@
 #include "platform/working_folder_location.h"
-#include "platform/path_kind.h"
 
 #include <QDir>
-#include <QFile>
 
-namespace {
-
-// A name's bytes as a person can read them: the UTF-8 text as its characters, every other byte, and every
-// control character, as \xNN.
-QString readableName(const QByteArray& name)
+QByteArray homeFolderName()
 {
-    QString readable;
-    for (qsizetype at = 0; at < name.size();) {
-        const auto lead = static_cast<unsigned char>(name[at]);
-        const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-        const QByteArray character = name.mid(at, length);
-        const bool shown = length > 0 && lead >= 0x20 && lead != 0x7F && character.size() == length
-            && QString::fromUtf8(character).toUtf8() == character;
-        if (shown) {
-            readable += QString::fromUtf8(character);
-            at += length;
-        } else {
-            readable += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-            ++at;
-        }
-    }
-    return readable;
-}
-
-} // namespace
-
-WorkingFolderLocation workingFolderInHome(const QByteArray& home, const QString& applicationName)
-{
-    // Without a home folder Qt would answer "/", and the pages would go into /ISP: refuse instead.
-    const QString cannotStart = QStringLiteral("\n\n%1 keeps its pages and its keyword list in the folder ISP of "
-                                               "your home folder, and cannot start without it.")
-                                    .arg(applicationName);
-    if (home.isEmpty())
-        return { {}, QStringLiteral("There is no home folder: HOME is not set.") + cannotStart };
-    // Qt on Linux names files in UTF-8: a name that is not would come back from a QString as another name.
-    const QString path = QFile::decodeName(home);
-    const bool nameIsText = QFile::encodeName(path) == home;
-    const QString shownName = nameIsText ? nativePath(path) : readableName(home);
-    const PathKind kind = pathKindOfName(home);
-    if (kind != PathKind::Folder) {
-        const QString what
-            = kind == PathKind::Missing ? QStringLiteral("does not exist") : QStringLiteral("is not a folder");
-        return { {}, QStringLiteral("The home folder %1 %2.").arg(shownName, what) + cannotStart };
-    }
-    if (!nameIsText) {
-        return { {},
-            QStringLiteral("The home folder %1 has a name that is not UTF-8 text (each \\xNN in it stands for a "
-                           "byte that does not fit), and %2 can only work in folders whose names are UTF-8.")
-                    .arg(shownName, applicationName)
-                + cannotStart
-                + QStringLiteral("\n\nRename the folder to a name in UTF-8, or start %1 with HOME set to a "
-                                 "folder whose name is UTF-8.")
-                      .arg(applicationName) };
-    }
-    return { QDir(QDir::cleanPath(QDir::fromNativeSeparators(path))).filePath(QStringLiteral("ISP")), {} };
+    return qgetenv("HOME");
 }
 
 QString nativePath(const QString& folder)

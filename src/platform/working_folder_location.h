@@ -3,22 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
-// Where the pages and the keyword list live: "C:\ISP" on Windows, the folder ISP in the user's home folder
-// elsewhere. The folder comes with '/' separators, as Qt takes them on every platform.
-struct WorkingFolderLocation {
-    QString folder;
-    QString problem; // why there is no working folder (no home folder, or one it cannot use), or empty
-};
+// Where the system keeps the working folder: a folder fixed for every user ("C:/ISP" on Windows), with '/'
+// separators as Qt takes them on every platform; empty where it is the folder ISP of the user's home folder.
+QString fixedWorkingFolder();
 
-// applicationName: as the problem names the program.
-WorkingFolderLocation defaultWorkingFolder(const QString& applicationName);
-
-// The folder ISP in a given home folder, in the bytes of the environment's HOME (maybe empty).
-WorkingFolderLocation workingFolderInHome(const QByteArray& home, const QString& applicationName);
+// The user's home folder in the bytes of the environment's HOME, which need not be UTF-8; maybe empty.
+QByteArray homeFolderName();
 
 // A path as the user's system writes it, for messages.
 QString nativePath(const QString& folder);
-
-// A folder, given as the system writes it, as a sentence names it: by its path, except the working folder of
-// Windows, which its users know as "the ISP directory of the C drive".
-QString folderInWords(const QString& nativeFolder);

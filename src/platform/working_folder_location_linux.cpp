@@ -1,11 +1,6 @@
 #include "platform/working_folder_location.h"
 
-WorkingFolderLocation defaultWorkingFolder(const QString& applicationName)
+QString fixedWorkingFolder()
 {
-    return workingFolderInHome(qgetenv("HOME"), applicationName);
-}
-
-QString folderInWords(const QString& nativeFolder)
-{
-    return nativeFolder;
+    return {};
 }

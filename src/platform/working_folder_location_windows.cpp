@@ -1,18 +1,6 @@
 #include "platform/working_folder_location.h"
 
-namespace {
-
-const QString workingFolder = QStringLiteral("C:/ISP");
-
-} // namespace
-
-WorkingFolderLocation defaultWorkingFolder(const QString&)
+QString fixedWorkingFolder()
 {
-    return { workingFolder, {} };
-}
-
-QString folderInWords(const QString& nativeFolder)
-{
-    return nativeFolder == nativePath(workingFolder) ? QStringLiteral("the ISP directory of the C drive")
-                                                     : nativeFolder;
+    return QStringLiteral("C:/ISP");
 }

@@ -17,9 +17,18 @@ QString cannotStart(const QString& what, const QString& path, const QString& rea
 
 } // namespace
 
+QString folderUnreachableText(const QString& what, const QString& nativeFolder, const QString& reason)
+{
+    return QStringLiteral("%1 %2 cannot be reached: the connection to it was lost: %3.")
+        .arg(what, nativeFolder, reason);
+}
+
 QString prepareWorkingFolder(FileSystem& fileSystem, const QString& folder)
 {
     QString error;
+    if (const QString lost = lostConnection(folder); !lost.isEmpty())
+        return folderUnreachableText(QStringLiteral("The working folder"), nativePath(folder), lost)
+            + QStringLiteral("\n\n%1 cannot start without it.").arg(Product::applicationTitle);
     if (!fileSystem.FolderExists(folder) && !fileSystem.CreateFolder(folder, error))
         return cannotStart(QStringLiteral("The working folder"), folder, error);
     fileSystem.removeAbandonedFiles(folder);

@@ -802,6 +802,8 @@ TEST(RunOutcomes, TellEveryReasonAsItWasGiven)
     cases.push_back({ skipped(SkipReason::EveryNameTaken), "every name from k0.html to k10000.html is taken" });
     cases.push_back({ skipped(SkipReason::TakenAndTooLongForANumber),
         "its name is taken, and too long for a file name once a number is added" });
+    cases.push_back({ skipped(SkipReason::ConnectionLost, {}, "Transport endpoint is not connected"),
+        "could not be written: the connection to the working folder was lost: Transport endpoint is not connected" });
 
     RunOutcomes outcomes;
     for (const auto& [outcome, reason] : cases)

@@ -137,11 +137,11 @@ TEST_F(Flusher, AFolderFlushedWhileWrittenAndAtTheEndTellsTheDiskTookEverything)
     const std::unique_ptr<OpenFolder> open = fileSystem.openFolder(dir.path(), error);
     ASSERT_TRUE(open) << error.toStdString();
     const std::vector<pid_t> before = childProcesses();
-    open->startFlushing();
-    const pid_t process = newChild(before);
-    ASSERT_GT(process, 0) << "the flushing in the background has a process";
+    EXPECT_EQ(newChild(before), -1) << "nothing is flushed before the first page";
     const std::unique_ptr<PendingFile> page = open->write("bytes", error);
     ASSERT_TRUE(page);
+    const pid_t process = newChild(before);
+    ASSERT_GT(process, 0) << "from the first page on, the flushing in the background has a process";
     ASSERT_EQ(page->name(QStringLiteral("page.html"), error), NewFileResult::Written);
     {
         const std::unique_ptr<FolderFlush> flush = open->flush();
@@ -150,6 +150,21 @@ TEST_F(Flusher, AFolderFlushedWhileWrittenAndAtTheEndTellsTheDiskTookEverything)
         EXPECT_EQ(error, QString());
     }
     EXPECT_TRUE(eventually([&] { return reaped(process); }));
+}
+
+// A run that is cancelled or runs out of memory before its first page is named lets the folder go unflushed.
+TEST_F(Flusher, AFolderLetGoWithoutALastFlushEndsItsFlushing)
+{
+    LocalFileSystem fileSystem;
+    QString error;
+    std::unique_ptr<OpenFolder> open = fileSystem.openFolder(dir.path(), error);
+    ASSERT_TRUE(open) << error.toStdString();
+    const std::vector<pid_t> before = childProcesses();
+    EXPECT_TRUE(open->write("never named", error));
+    const pid_t process = newChild(before);
+    ASSERT_GT(process, 0);
+    open.reset();
+    EXPECT_TRUE(eventually([&] { return reaped(process); })) << "process " << process << " is left";
 }
 
 TEST_F(Flusher, AFolderFlushedOnlyAtTheEndTellsTheDiskTookEverything)

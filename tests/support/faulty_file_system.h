@@ -185,8 +185,7 @@ private:
             return std::make_unique<File>(faults_, path_, std::move(file));
         }
         bool stillAtItsPath() override { return real_->stillAtItsPath(); }
-        void startFlushing() override { real_->startFlushing(); }
-        void stopFlushing() override { real_->stopFlushing(); }
+        QString connectionLost() override { return real_->connectionLost(); }
         std::unique_ptr<FolderFlush> flush() override
         {
             ++faults_.flushes;

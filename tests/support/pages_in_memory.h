@@ -62,8 +62,6 @@ private:
             return std::make_unique<Page>(owner_, bytes);
         }
         bool stillAtItsPath() override { return true; }
-        void startFlushing() override { }
-        void stopFlushing() override { }
         std::unique_ptr<FolderFlush> flush() override { return std::make_unique<FinishedFlush>(); }
 
     private:

@@ -137,8 +137,6 @@ private:
             return std::make_unique<Page>(fileSystem_, bytes.toByteArray());
         }
         bool stillAtItsPath() override { return true; }
-        void startFlushing() override { }
-        void stopFlushing() override { }
         std::unique_ptr<FolderFlush> flush() override
         {
             fileSystem_.pass(Step::Flush);

@@ -1,3 +1,6 @@
+#include "working_folder/working_folder_location.h"
+
+#include "page_generation/keyword_list.h"
 #include "platform/working_folder_location.h"
 #include "support/folder_files.h"
 #include "support/qt_printers.h"

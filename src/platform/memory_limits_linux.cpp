@@ -1,4 +1,4 @@
-#include "platform/memory_limits.h"
+#include "platform/memory_limits_linux.h"
 
 #include <algorithm>
 #include <charconv>
