@@ -227,7 +227,9 @@ double duplicatesSeconds(const QTemporaryDir& root)
     writeBytes(keywordListPath(folder), QByteArray("garden shears\r\n").repeated(copies));
     LocalFileSystem fileSystem;
     DefaultRandomSource random;
-    RunInputs inputs { benchInputs(), false, std::nullopt, {} };
+    RunInputs inputs;
+    inputs.page = benchInputs();
+    inputs.noRefresh = false;
 
     QElapsedTimer clock;
     clock.start();
