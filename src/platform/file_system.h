@@ -124,8 +124,13 @@ public:
     // folder's file system take is used; tests begin further down to try the others. The last writes the file
     // under its own name, where a file system offers nothing better. Windows has temporary names only.
     enum class Naming { UnnamedFile, TemporaryName, TemporaryNameLinked, InPlace };
-    explicit LocalFileSystem(Naming best = Naming::UnnamedFile)
+    // Who makes the system calls on a folder held open for writing: on Linux, a process of their own for a folder
+    // on a server, so that one which stops answering can hold no thread of the program (folder_calls_linux.h), or
+    // for every folder (for tests on a local disk). Windows makes them on the calling thread.
+    enum class FolderCallsMade { ByAProcessOnServers, ByAProcessAlways };
+    explicit LocalFileSystem(Naming best = Naming::UnnamedFile, FolderCallsMade callsMade = {})
         : best_(best)
+        , callsMade_(callsMade)
     {
     }
 
@@ -141,6 +146,7 @@ private:
     static bool makeFolder(const QString& path, QString& error);
 
     Naming best_;
+    FolderCallsMade callsMade_; // unused on Windows
 };
 
 // The name a file has while it is written, on systems where it cannot be written under no name: never a page's

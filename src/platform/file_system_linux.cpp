@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include "platform/folder_calls_linux.h"
 #include "platform/folder_flusher_linux.h"
 #include "platform/page_naming_linux.h"
 #include "platform/path_kind_linux.h"
@@ -49,25 +50,26 @@ private:
 
 class LinuxFolder final : public OpenFolder {
 public:
-    LinuxFolder(int fd, QByteArray path, const struct stat& identity, Naming best)
+    LinuxFolder(int fd, QByteArray path, const struct stat& identity, const struct statfs& fileSystem, Naming best,
+        std::unique_ptr<FolderCalls> calls)
         : fd_(fd)
         , path_(std::move(path))
         , identity_(identity)
-        , naming_(fd, best)
+        , calls_(std::move(calls))
+        , naming_(fd, *calls_, best)
     {
         constexpr decltype(statfs::f_type) fuseMagic = 0x65735546;
-        struct statfs fileSystem { };
-        onFuse_ = fstatfs(fd, &fileSystem) == 0 && fileSystem.f_type == fuseMagic;
+        onFuse_ = fileSystem.f_type == fuseMagic;
     }
     ~LinuxFolder() override
     {
         flusher_.reset();
-        close(fd_);
+        calls_->close(fd_);
     }
 
     ReadResult readFile(const QString& fileName, ChunkSink& sink, QString& error) override
     {
-        RegularFile file;
+        RegularFile file(calls_.get());
         return readRegularFile(file, file.openIn(fd_, fileName, error), sink, error);
     }
     std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) override
@@ -81,14 +83,14 @@ public:
     bool stillAtItsPath() override
     {
         struct stat now { };
-        return stat(path_.constData(), &now) == 0 && now.st_dev == identity_.st_dev && now.st_ino == identity_.st_ino;
+        return calls_->fstatat(AT_FDCWD, path_.constData(), &now, 0) == 0 && now.st_dev == identity_.st_dev && now.st_ino == identity_.st_ino;
     }
 
     QString connectionLost() override
     {
         // Asked of the file system itself, past the attributes the kernel keeps of a FUSE folder.
         struct statfs fileSystem { };
-        if (fstatfs(fd_, &fileSystem) == 0)
+        if (calls_->fstatfs(fd_, &fileSystem) == 0)
             return {};
         const int code = errno;
         // A FUSE file system whose process or server is gone may answer no more than that.
@@ -120,6 +122,7 @@ private:
     int fd_;
     QByteArray path_;
     struct stat identity_;
+    std::unique_ptr<FolderCalls> calls_; // for as long as anything of the folder is open
     PageNaming naming_;
     std::unique_ptr<FolderFlusher> flusher_; // while pages are written
     bool flushingStarted_ = false;
@@ -139,14 +142,19 @@ bool LocalFileSystem::makeFolder(const QString& path, QString& error)
 std::unique_ptr<OpenFolder> LocalFileSystem::openFolder(const QString& path, QString& error)
 {
     QByteArray encoded = QFile::encodeName(path);
-    const int fd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Whether the folder is on a server is known only once it is open, which may wait on that server already.
+    auto calls = std::make_unique<FolderCalls>(true);
+    const int fd = calls->openat(AT_FDCWD, encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat identity { };
-    if (fd < 0 || fstat(fd, &identity) != 0) {
+    struct statfs fileSystem { };
+    if (fd < 0 || calls->fstat(fd, &identity) != 0 || calls->fstatfs(fd, &fileSystem) != 0) {
         error = systemError(errno);
         if (fd >= 0)
-            close(fd);
+            calls->close(fd);
         return nullptr;
     }
-    return std::make_unique<LinuxFolder>(fd, std::move(encoded), identity, best_);
+    if (!FolderCalls::onAServer(fileSystem) && callsMade_ == FolderCallsMade::ByAProcessOnServers)
+        calls->makeThemHere(); // a local disk: no round trips
+    return std::make_unique<LinuxFolder>(fd, std::move(encoded), identity, fileSystem, best_, std::move(calls));
 }
 

@@ -27,10 +27,10 @@ NewFileResult namingFailed(int code, QString& error)
     return NewFileResult::Failed;
 }
 
-bool writeAll(int fd, QByteArrayView bytes)
+bool writeAll(FolderCalls& calls, int fd, QByteArrayView bytes)
 {
     while (!bytes.isEmpty()) {
-        const ssize_t written = ::write(fd, bytes.data(), size_t(bytes.size()));
+        const ssize_t written = calls.write(fd, bytes.data(), size_t(bytes.size()));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -47,52 +47,56 @@ bool writeAll(int fd, QByteArrayView bytes)
 // program is killed.
 class UnnamedFile final : public PendingFile {
 public:
-    UnnamedFile(int folder, NamingWays& ways, int fd)
+    UnnamedFile(int folder, FolderCalls& calls, NamingWays& ways, int fd)
         : folder_(folder)
+        , calls_(calls)
         , ways_(ways)
         , fd_(fd)
     {
     }
-    ~UnnamedFile() override { close(fd_); }
+    ~UnnamedFile() override { calls_.close(fd_); }
 
     NewFileResult name(const QString& fileName, QString& error) override
     {
         const QByteArray target = QFile::encodeName(fileName);
         if (!ways_.linkThroughProc()) {
-            if (linkat(fd_, "", folder_, target.constData(), AT_EMPTY_PATH) == 0)
+            if (calls_.linkat(fd_, "", folder_, target.constData(), AT_EMPTY_PATH) == 0)
                 return NewFileResult::Written;
             if (errno != ENOENT)
                 return namingFailed(errno, error);
             ways_.onlyLinkThroughProc();
         }
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
-        if (linkat(AT_FDCWD, self.constData(), folder_, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+        if (calls_.linkat(AT_FDCWD, self.constData(), folder_, target.constData(), AT_SYMLINK_FOLLOW) == 0)
             return NewFileResult::Written;
         return namingFailed(errno, error);
     }
 
 private:
     int folder_;
+    FolderCalls& calls_;
     NamingWays& ways_;
     int fd_;
 };
 
 // Creates the file under its own name, only if the name is free, and writes the bytes into it. A failed write
 // takes the file away again.
-NewFileResult writeInPlace(int folder, const QByteArray& name, QByteArrayView bytes, NamingWays& ways, QString& error)
+NewFileResult writeInPlace(FolderCalls& calls, int folder, const QByteArray& name, QByteArrayView bytes,
+    NamingWays& ways, QString& error)
 {
-    const int fd = openat(folder, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd
+        = calls.openat(folder, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
         return namingFailed(errno, error);
-    const bool written = writeAll(fd, bytes);
+    const bool written = writeAll(calls, fd, bytes);
     const int writeError = errno;
     // Some file systems report a failed write only when the file is closed.
-    if (close(fd) == 0 && written) {
+    if (calls.close(fd) == 0 && written) {
         ways.wroteAFileInPlace();
         return NewFileResult::Written;
     }
     error = systemError(written ? errno : writeError);
-    unlinkat(folder, name.constData(), 0); // created by this call a moment ago
+    calls.unlinkat(folder, name.constData(), 0); // created by this call a moment ago
     return NewFileResult::Failed;
 }
 
@@ -112,7 +116,7 @@ public:
     {
         if (!named_)
             removeIfStillOurs();
-        close(fd_);
+        folder_.calls().close(fd_);
     }
 
     NewFileResult name(const QString& fileName, QString& error) override
@@ -127,7 +131,7 @@ public:
         const int fd = folder_.writeTemporaryFile(bytes_, newName, error);
         if (fd < 0)
             return NewFileResult::Failed;
-        close(fd_);
+        folder_.calls().close(fd_);
         fd_ = fd;
         temporaryName_ = std::move(newName);
         vanished_ = false;
@@ -138,9 +142,10 @@ private:
     NewFileResult nameOnce(const QByteArray& target, QString& error)
     {
         const int dir = folder_.fd();
+        FolderCalls& calls = folder_.calls();
         NamingWays& ways = folder_.ways();
         if (ways.way() <= Naming::TemporaryName) {
-            if (renameat2(dir, temporaryName_.constData(), dir, target.constData(), RENAME_NOREPLACE) == 0) {
+            if (calls.renameat2(dir, temporaryName_.constData(), dir, target.constData(), RENAME_NOREPLACE) == 0) {
                 named_ = true;
                 return NewFileResult::Written;
             }
@@ -150,9 +155,9 @@ private:
         }
         if (ways.way() == Naming::TemporaryNameLinked) {
             // A link refuses a taken name as well; the temporary name goes once the page has its own.
-            if (linkat(dir, temporaryName_.constData(), dir, target.constData(), 0) == 0) {
+            if (calls.linkat(dir, temporaryName_.constData(), dir, target.constData(), 0) == 0) {
                 named_ = true;
-                unlinkat(dir, temporaryName_.constData(), 0);
+                calls.unlinkat(dir, temporaryName_.constData(), 0);
                 return NewFileResult::Written;
             }
             if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
@@ -160,7 +165,7 @@ private:
             ways.fallBackTo(Naming::InPlace);
         }
         // The file system can neither rename without replacing nor link: the bytes go under the name itself.
-        return writeInPlace(dir, target, bytes_, ways, error);
+        return writeInPlace(calls, dir, target, bytes_, ways, error);
     }
 
     NewFileResult failed(int code, QString& error)
@@ -178,8 +183,8 @@ private:
     void removeIfStillOurs()
     {
         struct stat held { };
-        if (fstat(fd_, &held) == 0 && folder_.stillNamed(temporaryName_, held))
-            unlinkat(folder_.fd(), temporaryName_.constData(), 0);
+        if (folder_.calls().fstat(fd_, &held) == 0 && folder_.stillNamed(temporaryName_, held))
+            folder_.calls().unlinkat(folder_.fd(), temporaryName_.constData(), 0);
     }
 
     PageNaming& folder_;
@@ -195,8 +200,9 @@ private:
 // is known.
 class InPlaceFile final : public PendingFile {
 public:
-    InPlaceFile(int folder, NamingWays& ways, QByteArrayView bytes)
+    InPlaceFile(int folder, FolderCalls& calls, NamingWays& ways, QByteArrayView bytes)
         : folder_(folder)
+        , calls_(calls)
         , ways_(ways)
         , bytes_(bytes.toByteArray())
     {
@@ -204,11 +210,12 @@ public:
 
     NewFileResult name(const QString& fileName, QString& error) override
     {
-        return writeInPlace(folder_, QFile::encodeName(fileName), bytes_, ways_, error);
+        return writeInPlace(calls_, folder_, QFile::encodeName(fileName), bytes_, ways_, error);
     }
 
 private:
     int folder_;
+    FolderCalls& calls_;
     NamingWays& ways_;
     QByteArray bytes_;
 };
@@ -234,12 +241,12 @@ WayAnswer PageNaming::tryOnScratch(Naming way)
     const QByteArray scratch = QFile::encodeName(temporaryFileName(getpid(), ++temporaryNames_));
     WayAnswer answer;
     if (way == Naming::UnnamedFile) {
-        const int fd = openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        const int fd = calls_.openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd < 0)
             return { errno, 0 };
         QString error;
-        if (UnnamedFile(fd_, ways_, fd).name(QFile::decodeName(scratch), error) != NewFileResult::Failed)
-            unlinkat(fd_, scratch.constData(), 0);
+        if (UnnamedFile(fd_, calls_, ways_, fd).name(QFile::decodeName(scratch), error) != NewFileResult::Failed)
+            calls_.unlinkat(fd_, scratch.constData(), 0);
         else
             answer.named = errno != 0 ? errno : EIO;
         return answer;
@@ -250,17 +257,17 @@ WayAnswer PageNaming::tryOnScratch(Naming way)
     if (fd < 0)
         return { errno != 0 ? errno : EIO, 0 };
     const int named = way == Naming::TemporaryName
-        ? renameat2(fd_, name.constData(), fd_, scratch.constData(), RENAME_NOREPLACE)
-        : linkat(fd_, name.constData(), fd_, scratch.constData(), 0);
+        ? calls_.renameat2(fd_, name.constData(), fd_, scratch.constData(), RENAME_NOREPLACE)
+        : calls_.linkat(fd_, name.constData(), fd_, scratch.constData(), 0);
     answer.named = named == 0 ? 0 : errno;
     // Written to and closed before it is removed: a mount that sends a file to its server once it is closed
     // (rclone) sends one never written to after close() returns, and would leave it there after its removal.
-    writeAll(fd, "x");
-    close(fd);
+    writeAll(calls_, fd, "x");
+    calls_.close(fd);
     if (named == 0)
-        unlinkat(fd_, scratch.constData(), 0);
+        calls_.unlinkat(fd_, scratch.constData(), 0);
     if (named != 0 || way == Naming::TemporaryNameLinked)
-        unlinkat(fd_, name.constData(), 0);
+        calls_.unlinkat(fd_, name.constData(), 0);
     return answer;
 }
 
@@ -271,10 +278,10 @@ std::unique_ptr<PendingFile> PageNaming::write(QByteArrayView bytes, QString& er
         ways_.fallBackTo(chooseNaming(ways_.way(), [this](Naming way) { return tryOnScratch(way); }));
     }
     if (ways_.way() == Naming::UnnamedFile) {
-        const int fd = openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        const int fd = calls_.openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            auto file = std::make_unique<UnnamedFile>(fd_, ways_, fd);
-            if (writeAll(fd, bytes))
+            auto file = std::make_unique<UnnamedFile>(fd_, calls_, ways_, fd);
+            if (writeAll(calls_, fd, bytes))
                 return file;
             error = systemError(errno);
             return nullptr;
@@ -286,7 +293,7 @@ std::unique_ptr<PendingFile> PageNaming::write(QByteArrayView bytes, QString& er
         ways_.fallBackTo(Naming::TemporaryName); // this file system holds no file without a name
     }
     if (ways_.way() == Naming::InPlace)
-        return std::make_unique<InPlaceFile>(fd_, ways_, bytes);
+        return std::make_unique<InPlaceFile>(fd_, calls_, ways_, bytes);
     QByteArray name;
     const int fd = writeTemporaryFile(bytes, name, error);
     if (fd < 0)
@@ -299,16 +306,16 @@ int PageNaming::writeTemporaryFile(QByteArrayView bytes, QByteArray& name, QStri
     const int fd = createTemporaryFile(name, error);
     if (fd < 0)
         return -1;
-    const bool written = writeAll(fd, bytes);
+    const bool written = writeAll(calls_, fd, bytes);
     const int writeError = errno;
     // NFS and FUSE report a failed write when a descriptor of the file is closed: a copy is closed for that, as
     // the file stays open, and locked, until it is named.
     const int copy = written ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
-    if (written && copy >= 0 && close(copy) == 0)
+    if (written && copy >= 0 && calls_.close(copy) == 0)
         return fd;
     error = systemError(written ? errno : writeError);
-    unlinkat(fd_, name.constData(), 0);
-    close(fd);
+    calls_.unlinkat(fd_, name.constData(), 0);
+    calls_.close(fd);
     return -1;
 }
 
@@ -319,7 +326,8 @@ int PageNaming::createTemporaryFile(QByteArray& name, QString& error)
     constexpr int attemptsAfterRemovals = 10;
     for (int removals = 0; removals < attemptsAfterRemovals;) {
         name = QFile::encodeName(temporaryFileName(getpid(), ++temporaryNames_));
-        const int fd = openat(fd_, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const int fd
+            = calls_.openat(fd_, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0) {
@@ -328,12 +336,12 @@ int PageNaming::createTemporaryFile(QByteArray& name, QString& error)
         }
         // The lock tells every other copy of the program, whatever its PID namespace or machine, that the file is
         // being written. A file system without locks leaves the file unlocked, and other copies leave it alone.
-        const bool lockTaken = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool lockTaken = calls_.flock(fd, LOCK_EX | LOCK_NB) == 0;
         const bool takenByACleanUp = !lockTaken && errno == EWOULDBLOCK;
         struct stat status { };
-        if (!takenByACleanUp && fstat(fd, &status) == 0 && (status.st_nlink > 0 || stillNamed(name, status)))
+        if (!takenByACleanUp && calls_.fstat(fd, &status) == 0 && (status.st_nlink > 0 || stillNamed(name, status)))
             return fd;
-        close(fd);
+        calls_.close(fd);
         ++removals;
     }
     error = QStringLiteral("another program keeps removing its temporary files");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "platform/folder_calls_linux.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -57,9 +58,10 @@ Naming chooseNaming(Naming best, const std::function<WayAnswer(Naming)>& tryWay)
 // answers a rename without replacing with EINVAL and a link with EIO), and no page is lost to that.
 class PageNaming {
 public:
-    // folder: the folder's descriptor, held by its owner for as long as this lives.
-    PageNaming(int folder, Naming best)
+    // folder: the folder's descriptor, held by its owner for as long as this lives, as are the calls made on it.
+    PageNaming(int folder, FolderCalls& calls, Naming best)
         : fd_(folder)
+        , calls_(calls)
         , ways_(best)
     {
     }
@@ -69,6 +71,7 @@ public:
     bool wroteFilesInPlace() const { return ways_.wroteFilesInPlace(); }
 
     int fd() const { return fd_; }
+    FolderCalls& calls() const { return calls_; }
     NamingWays& ways() { return ways_; }
     // A new file under a temporary name with the bytes in it, locked: its descriptor, or -1 with error set.
     int writeTemporaryFile(QByteArrayView bytes, QByteArray& name, QString& error);
@@ -77,7 +80,7 @@ public:
     bool stillNamed(const QByteArray& name, const struct stat& held) const
     {
         struct stat named { };
-        return fstatat(fd_, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
+        return calls_.fstatat(fd_, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
             && named.st_ino == held.st_ino;
     }
 
@@ -88,6 +91,7 @@ private:
     WayAnswer tryOnScratch(Naming way);
 
     int fd_;
+    FolderCalls& calls_;
     NamingWays ways_;
     int temporaryNames_ = 0;
     bool wayChosen_ = false;

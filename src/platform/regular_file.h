@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class FolderCalls;
+
 // A regular file opened for reading. Opening never waits, whatever stands at the path: a named pipe without a
 // writer, a device, a socket or a folder is seen for what it is and refused.
 class RegularFile {
@@ -15,6 +17,11 @@ public:
     enum class Opened { File, NotAFile, Failed };
 
     RegularFile() = default;
+    // On Linux, a file of a folder whose system calls are made by a process of their own (folder_calls_linux.h).
+    explicit RegularFile(FolderCalls* calls)
+        : calls_(calls)
+    {
+    }
     RegularFile(const RegularFile&) = delete;
     RegularFile& operator=(const RegularFile&) = delete;
     ~RegularFile();
@@ -51,6 +58,8 @@ private:
     // is; otherwise error keeps the system's reason.
     static Opened refusedOrFailed(PathKind kind, QString& error);
 
+    FolderCalls& calls() const; // Linux: the folder's, or made on the calling thread
+    FolderCalls* calls_ = nullptr; // unused on Windows
     qintptr handle_ = -1;
     State opened_;
 };

@@ -1,5 +1,6 @@
 #include "platform/regular_file.h"
 
+#include "platform/folder_calls_linux.h"
 #include "platform/path_kind_linux.h"
 
 #include <QFile>
@@ -16,12 +17,19 @@ RegularFile::State stateOf(const struct stat& info)
     return { info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec };
 }
 
+
 } // namespace
+
+FolderCalls& RegularFile::calls() const
+{
+    static FolderCalls madeHere;
+    return calls_ ? *calls_ : madeHere;
+}
 
 RegularFile::~RegularFile()
 {
     if (handle_ != -1)
-        ::close(int(handle_));
+        calls().close(int(handle_));
 }
 
 RegularFile::Opened RegularFile::open(const QString& path, QString& error)
@@ -34,14 +42,14 @@ RegularFile::Opened RegularFile::openIn(qintptr folder, const QString& name, QSt
     // Without O_NONBLOCK, opening a named pipe waits for a writer, which may never come. Whether it is a file
     // is asked of what was opened, not of the path again, which may lead elsewhere by then.
     const QByteArray encoded = QFile::encodeName(name);
-    const int descriptor = ::openat(int(folder), encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = calls().openat(int(folder), encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         error = qt_error_string(errno);
         return refusedOrFailed(pathKindIn(int(folder), encoded), error);
     }
     handle_ = descriptor;
     struct stat info { };
-    if (::fstat(descriptor, &info) != 0) {
+    if (calls().fstat(descriptor, &info) != 0) {
         error = qt_error_string(errno);
         return Opened::Failed;
     }
@@ -56,7 +64,7 @@ RegularFile::Opened RegularFile::openIn(qintptr folder, const QString& name, QSt
 std::optional<RegularFile::State> RegularFile::stateNow() const
 {
     struct stat info { };
-    if (::fstat(int(handle_), &info) != 0)
+    if (calls().fstat(int(handle_), &info) != 0)
         return std::nullopt;
     return stateOf(info);
 }
@@ -64,7 +72,7 @@ std::optional<RegularFile::State> RegularFile::stateNow() const
 qint64 RegularFile::read(char* into, qint64 max, QString& error)
 {
     for (;;) {
-        const ssize_t got = ::read(int(handle_), into, size_t(max));
+        const ssize_t got = calls().read(int(handle_), into, size_t(max));
         if (got >= 0)
             return got;
         if (errno != EINTR) {

@@ -4,9 +4,10 @@
 #  - Cancel (the driver of the window, --cancel-when): the window still answers: its progress dialog closes as
 #    Cancel is pressed, and the closing message comes without waiting for the write (within a few seconds),
 #    saying how many pages were written and that the folder stopped answering;
-#  - SIGTERM to the real program: within 3 s its window is gone, its outcome on standard error and its main
-#    thread ended; the thread that waits on the server is held by the kernel until the server answers (a FUSE
-#    request the daemon has taken cannot be interrupted), and the process then ends with status 1.
+#  - SIGTERM to the real program: within 3 s its window is gone, its outcome on standard error, and it has ended
+#    with status 1. The calls on a folder on a server are made by a process of their own (kwpages-folder), which
+#    the kernel holds until the server answers (a FUSE request the daemon has taken cannot be interrupted); that
+#    process ends once the server answers.
 # Once the server goes on, every page in the folder is whole: none was torn when the run was left or the
 # program ended.
 # Usage: stalled_server_test.sh DRIVER PROGRAM   (as root, with $DISPLAY set)
@@ -38,8 +39,18 @@ kill -TERM "$pid"
 
 start_sshd "$scratch/sshd" || exit 1
 
-# waits_on_fuse PID: whether a thread of the process waits in the kernel for the FUSE server's answer.
-waits_on_fuse() { grep -qsE 'request_wait_answer|fuse' /proc/"$1"/task/*/wchan; }
+# folder_process PID: the process that makes the calls of the program PID on its folder on the server.
+folder_process() { pgrep -P "$1" -x kwpages-folder | head -n 1; }
+# waits_on_fuse PID: whether the process that makes the folder's calls for the program PID waits in the kernel for
+# the FUSE server's answer; no thread of the program itself may.
+waits_on_fuse() {
+  local calls
+  calls=$(folder_process "$1")
+  [ -n "$calls" ] && grep -qsE 'request_wait_answer|fuse' /proc/"$calls"/task/*/wchan
+}
+# gone PID: a process not of this shell has ended (its new parent may not have reaped it yet).
+gone() { ended "$1" || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+program_waits_on_fuse() { grep -qsE 'request_wait_answer|fuse' /proc/"$1"/task/*/wchan; }
 # pages_whole FOLDER: whether every page there is whole (the folder on the server's side, never the mount, which
 # may be stalled).
 pages_whole() {
@@ -67,9 +78,8 @@ stall_server_during_run() {
     fail "$name: the run does not wait on the stopped server"
     return 1
   }
+  ! program_waits_on_fuse "$1" || fail "$name: a thread of the program itself waits on the server"
 }
-# main_thread_ended PID: the process is gone, or only a thread of it that waits in the kernel is left.
-main_thread_ended() { ended "$1" || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]; }
 go_on_server() {
   local server
   for server in $(sftp_server_pids); do
@@ -120,23 +130,22 @@ if start_program "$home"; then
   if stall_server_during_run "$pid" "$remote"; then
     began=$EPOCHREALTIME
     kill -TERM "$pid"
-    # The thread that waits on the server cannot be ended until the server answers (the kernel waits for a
-    # request the FUSE daemon holds); the program's own end is its main thread's, and its window's.
-    if wait_until "$deadline_seconds" main_thread_ended "$pid"; then
+    calls=$(folder_process "$pid")
+    if exits_within "$pid" "$deadline_seconds"; then
       echo "$name: the program ended after $(seconds_since "$began") s: $(grep -m 1 -F -- "$started_text" "$scratch/stderr")"
+      [ "$exit_status" -eq 1 ] || fail "$name: exit status $exit_status"
       [ "$(find_windows --all --onlyvisible --pid "$pid" | wc -l)" -eq 0 ] || fail "$name: a window is still shown"
       grep -qF -- "$started_text" "$scratch/stderr" && grep -qF -- "$stopped_text" "$scratch/stderr" ||
         fail "$name: standard error does not tell the outcome: $(cat "$scratch/stderr")"
     else
       fail "$name: still running $deadline_seconds s after SIGTERM"
-    fi
-    go_on_server
-    if exits_within "$pid" 30; then
-      [ "$exit_status" -eq 1 ] || fail "$name: exit status $exit_status"
-    else
-      fail "$name: still running once the server went on"
       kill_now "$pid"
     fi
+    # What waits on the server is the process of the folder's calls, which ends once the server answers.
+    go_on_server
+    [ -n "$calls" ] || fail "$name: no process made the folder's calls"
+    wait_until 30 gone "$calls" || fail "$name: the process of the folder's calls outlived the stall"
+
   fi
 else
   fail "$name: the window did not appear"

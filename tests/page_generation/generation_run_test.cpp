@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <new>
+#include <tuple>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -395,13 +396,18 @@ TEST_F(GenerationRun, TheDiskIsFlushedOnceWhenPagesWereWrittenAndItsFaultIsTold)
 }
 
 #ifdef Q_OS_LINUX
-class GenerationRunByWay : public GenerationRun, public testing::WithParamInterface<LocalFileSystem::Naming> { };
+// Each way of naming, with the folder's system calls made as on a local disk and as on a server, by a process of
+// their own.
+class GenerationRunByWay
+    : public GenerationRun,
+      public testing::WithParamInterface<std::tuple<LocalFileSystem::Naming, LocalFileSystem::FolderCallsMade>> { };
 
 // Where the file system can neither rename without replacing nor link (exFAT and FAT through FUSE), every page is
 // still written, under its own name from its first byte: the message says once what that risks.
 TEST_P(GenerationRunByWay, TheMessageTellsOncePagesWereWrittenInPlace)
 {
-    const bool inPlace = GetParam() == LocalFileSystem::Naming::InPlace;
+    const auto [naming, callsMade] = GetParam();
+    const bool inPlace = naming == LocalFileSystem::Naming::InPlace;
     const QString inPlaceText = inPlace
         ? "\n\nPages were written straight under their own names, as this disk's file system (FAT or exFAT, say) "
           "offers no safer way: if the program is ever stopped by force or the disk removed during a run, the page "
@@ -409,7 +415,7 @@ TEST_P(GenerationRunByWay, TheMessageTellsOncePagesWereWrittenInPlace)
         : "";
     writeFile(folder + "/a.html", "taken");
     writeList("a\r\nb\r\nc/x\r\n");
-    LocalFileSystem way(GetParam());
+    LocalFileSystem way(naming, callsMade);
     const RunResult result = runGeneration(inputs, folder, way, random);
     EXPECT_EQ(result.pagesWrittenInPlace, inPlace);
     EXPECT_EQ(filesIn(folder),
@@ -430,8 +436,10 @@ TEST_P(GenerationRunByWay, TheMessageTellsOncePagesWereWrittenInPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, GenerationRunByWay,
-    testing::Values(LocalFileSystem::Naming::UnnamedFile, LocalFileSystem::Naming::TemporaryName,
-        LocalFileSystem::Naming::TemporaryNameLinked, LocalFileSystem::Naming::InPlace));
+    testing::Combine(testing::Values(LocalFileSystem::Naming::UnnamedFile, LocalFileSystem::Naming::TemporaryName,
+                         LocalFileSystem::Naming::TemporaryNameLinked, LocalFileSystem::Naming::InPlace),
+        testing::Values(
+            LocalFileSystem::FolderCallsMade::ByAProcessOnServers, LocalFileSystem::FolderCallsMade::ByAProcessAlways)));
 #endif
 
 // Stops the run after a given keyword, and ends the wait for the disk at a given call; counts the calls.

@@ -314,10 +314,19 @@ TEST_F(LocalFiles, OnlyAFolderCanBeOpenedForWriting)
     EXPECT_TRUE(fs.openFolder(dir.path(), error)) << error.toStdString();
 }
 
+using CallsMade = LocalFileSystem::FolderCallsMade;
+
+// A way of naming, with the folder's system calls made as on a local disk or as on a server, by a process of their
+// own.
+struct NamingCase {
+    Naming naming;
+    CallsMade callsMade = CallsMade::ByAProcessOnServers;
+};
+
 // Every way of writing a file before it is named, each as the system uses it when the better ones are missing.
-class NamingWay : public LocalFiles, public testing::WithParamInterface<Naming> {
+class NamingWay : public LocalFiles, public testing::WithParamInterface<NamingCase> {
 protected:
-    LocalFileSystem way { GetParam() };
+    LocalFileSystem way { GetParam().naming, GetParam().callsMade };
 
     QStringList entries() const
     {
@@ -386,7 +395,7 @@ TEST_P(NamingWay, OnlyTheLastWayWritesFilesInPlace)
     const std::unique_ptr<PendingFile> page = folder->write("bytes", error);
     ASSERT_TRUE(page);
     ASSERT_EQ(page->name("page.html", error), NewFileResult::Written) << error.toStdString();
-    EXPECT_EQ(folder->wroteFilesInPlace(), GetParam() == Naming::InPlace);
+    EXPECT_EQ(folder->wroteFilesInPlace(), GetParam().naming == Naming::InPlace);
     EXPECT_EQ(entries(), QStringList { "page.html" });
 }
 
@@ -473,30 +482,39 @@ TEST_P(NamingWay, AWriteThatStopsPartWayLeavesNothing)
 
 #endif
 
-std::string namingName(const testing::TestParamInfo<Naming>& info)
+std::string namingName(const testing::TestParamInfo<NamingCase>& info)
 {
-    switch (info.param) {
+    const std::string through = info.param.callsMade == CallsMade::ByAProcessAlways ? "ThroughAProcess" : "";
+    switch (info.param.naming) {
     case Naming::UnnamedFile:
-        return "UnnamedFile";
+        return "UnnamedFile" + through;
     case Naming::TemporaryName:
-        return "TemporaryName";
+        return "TemporaryName" + through;
     case Naming::TemporaryNameLinked:
-        return "TemporaryNameLinked";
+        return "TemporaryNameLinked" + through;
     case Naming::InPlace:
-        return "InPlace";
+        return "InPlace" + through;
     }
     return "";
 }
 
 #ifdef Q_OS_LINUX
 INSTANTIATE_TEST_SUITE_P(Linux, NamingWay,
-    testing::Values(Naming::UnnamedFile, Naming::TemporaryName, Naming::TemporaryNameLinked, Naming::InPlace),
+    testing::Values(NamingCase { Naming::UnnamedFile }, NamingCase { Naming::TemporaryName },
+        NamingCase { Naming::TemporaryNameLinked }, NamingCase { Naming::InPlace },
+        NamingCase { Naming::UnnamedFile, CallsMade::ByAProcessAlways },
+        NamingCase { Naming::TemporaryName, CallsMade::ByAProcessAlways },
+        NamingCase { Naming::TemporaryNameLinked, CallsMade::ByAProcessAlways },
+        NamingCase { Naming::InPlace, CallsMade::ByAProcessAlways }),
     namingName);
-INSTANTIATE_TEST_SUITE_P(
-    Linux, TemporaryNaming, testing::Values(Naming::TemporaryName, Naming::TemporaryNameLinked), namingName);
+INSTANTIATE_TEST_SUITE_P(Linux, TemporaryNaming,
+    testing::Values(NamingCase { Naming::TemporaryName }, NamingCase { Naming::TemporaryNameLinked },
+        NamingCase { Naming::TemporaryName, CallsMade::ByAProcessAlways },
+        NamingCase { Naming::TemporaryNameLinked, CallsMade::ByAProcessAlways }),
+    namingName);
 #else
-INSTANTIATE_TEST_SUITE_P(Windows, NamingWay, testing::Values(Naming::TemporaryName), namingName);
-INSTANTIATE_TEST_SUITE_P(Windows, TemporaryNaming, testing::Values(Naming::TemporaryName), namingName);
+INSTANTIATE_TEST_SUITE_P(Windows, NamingWay, testing::Values(NamingCase { Naming::TemporaryName }), namingName);
+INSTANTIATE_TEST_SUITE_P(Windows, TemporaryNaming, testing::Values(NamingCase { Naming::TemporaryName }), namingName);
 #endif
 
 // A file held as the copy of the program that writes it holds it: locked on Linux, open on Windows.
