@@ -83,7 +83,8 @@ public:
     bool stillAtItsPath() override
     {
         struct stat now { };
-        return calls_->fstatat(AT_FDCWD, path_.constData(), &now, 0) == 0 && now.st_dev == identity_.st_dev && now.st_ino == identity_.st_ino;
+        return calls_->fstatat(AT_FDCWD, path_.constData(), &now, 0) == 0 && now.st_dev == identity_.st_dev
+            && now.st_ino == identity_.st_ino;
     }
 
     QString connectionLost() override

@@ -435,11 +435,12 @@ TEST_P(GenerationRunByWay, TheMessageTellsOncePagesWereWrittenInPlace)
         << "no page, nothing to tell";
 }
 
+using Naming = LocalFileSystem::Naming;
+using CallsMade = LocalFileSystem::FolderCallsMade;
 INSTANTIATE_TEST_SUITE_P(Ways, GenerationRunByWay,
-    testing::Combine(testing::Values(LocalFileSystem::Naming::UnnamedFile, LocalFileSystem::Naming::TemporaryName,
-                         LocalFileSystem::Naming::TemporaryNameLinked, LocalFileSystem::Naming::InPlace),
-        testing::Values(
-            LocalFileSystem::FolderCallsMade::ByAProcessOnServers, LocalFileSystem::FolderCallsMade::ByAProcessAlways)));
+    testing::Combine(
+        testing::Values(Naming::UnnamedFile, Naming::TemporaryName, Naming::TemporaryNameLinked, Naming::InPlace),
+        testing::Values(CallsMade::ByAProcessOnServers, CallsMade::ByAProcessAlways)));
 #endif
 
 // Stops the run after a given keyword, and ends the wait for the disk at a given call; counts the calls.
