@@ -52,7 +52,9 @@ std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments)
     usage.replace(QStringLiteral("<executable_name>"), programName);
 
     if (!parser.parse(arguments))
-        return CommandLineAnswer { 2, programName + QStringLiteral(": ") + parser.errorText() + QStringLiteral("\n\n") + usage, true };
+        return CommandLineAnswer {
+            2, programName + QStringLiteral(": ") + parser.errorText() + QStringLiteral("\n\n") + usage, true
+        };
     if (parser.isSet(help))
         return CommandLineAnswer { 0, usage, false };
     if (parser.isSet(version))

@@ -97,7 +97,7 @@ bool ProgressDialogReporter::savingToDisk()
 {
     figures_->savingToDisk();
     refresh();
-    return figures_->savingToDisk();
+    return figures_->savingToDisk(); // asked again: the refresh may have handled a press of Cancel
 }
 
 QString ProgressDialogReporter::savingText()

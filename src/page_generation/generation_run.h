@@ -87,7 +87,7 @@ private:
         refusedCharacter = stemRefusedFor + 8, // + its place among StemProblem::refusedCharacters
     };
     // Each range holds every value of its kind (the last of SkipReason and StemProblem::Kind named here).
-    static_assert(quint8(SkipReason::TakenAndTooLongForANumber) < stemRefusedFor - skippedFor,
+    static_assert(quint8(SkipReason::ConnectionLost) < stemRefusedFor - skippedFor,
         "every reason fits below the stem problems");
     static_assert(quint8(StemProblem::Kind::ReservedDeviceName) < refusedCharacter - stemRefusedFor,
         "every stem problem fits below the refused characters");

@@ -62,8 +62,8 @@ QString keywordShown(const QString& keyword, qsizetype length);
 // The message shown when the keyword list cannot be read.
 QString keywordListUnreadableText(const QString& nativeFolder);
 
-// A folder, given as the system writes it, as the message that asks for the list names it: by its path, except the working folder of
-// Windows, which its users know as "the ISP directory of the C drive".
+// A folder, given as the system writes it, as the message that asks for the list names it: by its path, except the
+// working folder of Windows, which its users know as "the ISP directory of the C drive".
 QString folderInWords(const QString& nativeFolder);
 
 // Why no keyword of the list was taken, for the user; nothing when the list was read.

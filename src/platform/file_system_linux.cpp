@@ -57,9 +57,8 @@ public:
         , identity_(identity)
         , calls_(std::move(calls))
         , naming_(fd, *calls_, best)
+        , onFuse_(FolderCalls::onFuse(fileSystem))
     {
-        constexpr decltype(statfs::f_type) fuseMagic = 0x65735546;
-        onFuse_ = fileSystem.f_type == fuseMagic;
     }
     ~LinuxFolder() override
     {

@@ -177,7 +177,6 @@ Argument bytesIn(const void* bytes, size_t size)
     Argument argument;
     argument.in = bytes;
     argument.inSize = size;
-    argument.value = 0;
     return argument;
 }
 
@@ -193,8 +192,9 @@ Argument roomFor(void* into, size_t size)
 
 bool FolderCalls::onAServer(const struct statfs& fileSystem)
 {
+    if (onFuse(fileSystem)) // sshfs, rclone, gvfs, davfs2, exFAT through FUSE
+        return true;
     switch (static_cast<unsigned long>(fileSystem.f_type)) {
-    case 0x65735546: // FUSE: sshfs, rclone, gvfs, davfs2, exFAT through FUSE
     case 0x6969: // NFS
     case 0x517b: // SMB
     case 0xff534d42: // CIFS

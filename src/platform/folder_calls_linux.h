@@ -42,11 +42,14 @@ public:
     // Whether the folder's file system is reached through a server or a process of its own (a network or FUSE
     // mount), as statfs tells it.
     static bool onAServer(const struct statfs& fileSystem);
+    static bool onFuse(const struct statfs& fileSystem) { return fileSystem.f_type == fuseType; }
 
     // One argument of a call made by the process (folder_calls_linux.cpp).
     struct Argument;
 
 private:
+    static constexpr decltype(statfs::f_type) fuseType = 0x65735546;
+
     long inTheProcess(long number, const Argument (&arguments)[6]);
 
     pid_t process_ = -1;

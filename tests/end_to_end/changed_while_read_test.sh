@@ -35,14 +35,8 @@ reading_past() {
     "$scratch/store.log"
 }
 
-# The page of kw000000 as an undisturbed run writes it, to compare pages with.
-mkdir -p "$scratch/reference/ISP"
-printf 'kw000000\r\n' >"$scratch/reference/ISP/list.txt"
-drive reference "$scratch/reference/ISP"
-await_ready && await_message || fail "reference: no closing message"
+reference_page
 [ "$message" = "$all_written_text $scratch/reference/ISP directory." ] || fail "reference: the message said: $message"
-cp "$scratch/reference/ISP/kw000000.html" "$scratch/reference.html"
-kill -TERM "$pid"
 
 # ---- The folder replaced by a link while its list (a link to a list on the slower store) is read.
 home=$scratch/home

@@ -113,5 +113,16 @@ start_program() {
 }
 
 # ---- Pages.
+# reference_page: the page of kw000000 as an undisturbed run on a local disk writes it, in
+# $scratch/reference.html, to compare pages with; the run's message is in message, and its driver is ended.
+reference_page() {
+  mkdir -p "$scratch/reference/ISP"
+  printf 'kw000000\r\n' >"$scratch/reference/ISP/list.txt"
+  drive reference "$scratch/reference/ISP"
+  await_ready && await_message || fail "reference: no closing message"
+  cp "$scratch/reference/ISP/kw000000.html" "$scratch/reference.html"
+  kill -TERM "$pid"
+}
+
 # pages_in FOLDER: how many .html files it holds.
 pages_in() { find "$1" -maxdepth 1 -name '*.html' | wc -l; }

@@ -26,13 +26,7 @@ numbered_list "$keywords" 'kw%06d\r\n' >"$folder/list.txt"
 # From now on, every write into the store waits until the file is gone.
 touch "$hold"
 
-# The page of kw000000 as an undisturbed run on the ordinary disk writes it.
-mkdir -p "$scratch/reference/ISP"
-printf 'kw000000\r\n' >"$scratch/reference/ISP/list.txt"
-drive reference "$scratch/reference/ISP"
-await_ready && await_message || fail "reference: no closing message"
-cp "$scratch/reference/ISP/kw000000.html" "$scratch/reference.html"
-kill -TERM "$pid"
+reference_page
 
 # A process number that is free here, which the sandboxed copy gets in its namespace.
 number=$(($(cat /proc/sys/kernel/pid_max) - 100))

@@ -29,13 +29,7 @@ stopped_text="The working folder stopped answering"
 at_once_seconds=5 # the run is given up 1.5 s after Cancel; the rest is a busy machine's margin
 deadline_seconds=3
 
-# The page of kw000000 as an undisturbed run on a local disk writes it, to compare pages with.
-mkdir -p "$scratch/reference/ISP"
-printf 'kw000000\r\n' >"$scratch/reference/ISP/list.txt"
-drive reference "$scratch/reference/ISP"
-await_ready && await_message || fail "reference: no closing message"
-cp "$scratch/reference/ISP/kw000000.html" "$scratch/reference.html"
-kill -TERM "$pid"
+reference_page
 
 start_sshd "$scratch/sshd" || exit 1
 
