@@ -13,10 +13,10 @@
 #include "main_window/form1.h"
 #include "page_generation/generation_run.h"
 #include "page_generation/keyword_list.h"
-#include "page_generation/message_boxes.h"
 #include "page_generation/page_template.h"
 #include "platform/document_opener.h"
 #include "platform/file_system.h"
+#include "platform/message_boxes.h"
 #include "platform/process_memory.h"
 #include "platform/random_source.h"
 
@@ -141,8 +141,7 @@ void settleDisk(const QTemporaryDir& root)
     LocalFileSystem fileSystem;
     QString error;
     if (const std::unique_ptr<OpenFolder> folder = fileSystem.openFolder(root.path(), error)) {
-        const std::unique_ptr<FolderFlush> flush = folder->flush();
-        while (!flush->wait(std::chrono::seconds(1), error)) { }
+        while (!folder->flush(std::chrono::seconds(1), error)) { }
     }
 }
 
@@ -207,7 +206,7 @@ double coreRunSeconds(const QTemporaryDir& root, const QByteArray& list, qsizety
     DefaultRandomSource random;
     RunInputs inputs;
     inputs.page = benchInputs();
-    inputs.noRefresh = false;
+    inputs.form = PageForm::Refresh;
 
     QElapsedTimer clock;
     clock.start();
@@ -229,7 +228,7 @@ double duplicatesSeconds(const QTemporaryDir& root)
     DefaultRandomSource random;
     RunInputs inputs;
     inputs.page = benchInputs();
-    inputs.noRefresh = false;
+    inputs.form = PageForm::Refresh;
 
     QElapsedTimer clock;
     clock.start();
@@ -345,8 +344,8 @@ int runOnce(const QString& what, const QString& argument)
         seconds.writer = windowRunSeconds(argument);
         seconds.durable = seconds.writer;
     }
-    std::printf("%.6f %.6f %llu\n", seconds.writer, seconds.durable,
-        static_cast<unsigned long long>(peakMemoryBytes()));
+    std::printf(
+        "%.6f %.6f %llu\n", seconds.writer, seconds.durable, static_cast<unsigned long long>(peakMemoryBytes()));
     return 0;
 }
 

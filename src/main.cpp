@@ -1,12 +1,12 @@
 #include "command_line/command_line.h"
+#include "main_window/background_run.h"
 #include "main_window/form1.h"
 #include "main_window/qt_message_boxes.h"
-#include "page_generation/background_run.h"
 #include "page_generation/product.h"
-#include "page_generation/termination_requests.h"
 #include "platform/desktop_document_opener.h"
 #include "platform/file_system.h"
 #include "platform/random_source.h"
+#include "platform/termination_signals.h"
 #include "working_folder/working_folder_location.h"
 
 #include <QApplication>
@@ -49,7 +49,6 @@ int main(int argc, char* argv[])
     // Ties the window to its desktop entry, so that the desktop shows the installed icon and name.
     QGuiApplication::setDesktopFileName(Product::applicationId.toString());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/keyword-pages-256.png")));
-    handleTerminationRequests();
 
     LocalFileSystem fileSystem;
     DefaultRandomSource random;
@@ -57,6 +56,13 @@ int main(int argc, char* argv[])
     DesktopDocumentOpener opener;
     std::unique_ptr<Form1> window;
     bool started = false;
+    // The window decides what a request to end the program does; before it exists, the program just ends.
+    hearTerminationSignals([&window] {
+        if (window)
+            window->endOnRequest();
+        else
+            QCoreApplication::exit(1);
+    });
     // The start runs inside the event loop, so that a request to end the program ends a box it shows too.
     QTimer::singleShot(0, [&] {
         started = start(window, { fileSystem, random, messages, opener }, messages);

@@ -1,29 +1,26 @@
 #include "main_window/form1.h"
 
+#include "main_window/background_run.h"
 #include "main_window/keyword_list_model.h"
 #include "main_window/limited_text_edit.h"
-#include "main_window/progress_dialog_reporter.h"
 #include "main_window/wrapping_controls.h"
-#include "page_generation/background_run.h"
 #include "page_generation/closing_message.h"
 #include "page_generation/generation_run.h"
 #include "page_generation/keyword_list.h"
-#include "page_generation/message_boxes.h"
 #include "page_generation/product.h"
-#include "page_generation/termination_requests.h"
+#include "platform/message_boxes.h"
 #include "platform/process_memory.h"
-#include "platform/working_folder_location.h"
+#include "platform/system_folders.h"
 #include "working_folder/keyword_list_editing.h"
 #include "working_folder/startup_preparation.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -101,6 +98,9 @@ Form1::Form1(WindowServices services, QString workingFolder, QWidget* parent)
     setFixedSize(9135 / unitsPerPixel, 6510 / unitsPerPixel);
     buildControls();
     setDesignedTabOrder();
+    // Enter presses the button that has the focus, as Space does, as on Windows and in GTK and KDE programs.
+    for (QPushButton* button : { makePagesButton_, writeKeywordsButton_, howToUseButton_ })
+        button->installEventFilter(this);
 
     connect(makePagesButton_, &QPushButton::clicked, this, &Form1::makePages);
     connect(reloadButton_, &QPushButton::clicked, this, &Form1::reloadKeywordList);
@@ -216,13 +216,31 @@ QString Form1::usageWarningText()
                          "SEARCH ENGINES!!!");
 }
 
-template <typename Work> auto Form1::withProgress(Work work)
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            static_cast<QPushButton*>(watched)->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::optional<RunResult> Form1::holdWhile(std::function<void(RunControl& control)> work)
 {
     // The list box lets go of the last list first, so that two lists are never held at once.
     keywordListModel_->setKeywords({});
-    // The progress dialog is gone before the outcome is shown.
-    ProgressDialogReporter dialog(this);
-    return work(dialog);
+    BackgroundRun run(this);
+    running_ = &run;
+    std::optional<RunResult> result = run.run(std::move(work));
+    running_ = nullptr;
+    if (!result)
+        services_.messages.show({ MessageIcon::Critical,
+            QStringLiteral("Nothing was done: the system would not start the work (too many programs may be running, "
+                           "or too little memory is free). Close other programs and try again.") });
+    return result;
 }
 
 void Form1::makePages()
@@ -234,66 +252,29 @@ void Form1::makePages()
     inputs.page.message = messageEdit_->text();
     inputs.page.description = descriptionEdit_->toPlainText();
     inputs.page.quote = quoteEdit_->text();
-    inputs.noRefresh = noRefreshCheck_->isChecked();
+    inputs.form = noRefreshCheck_->isChecked() ? PageForm::Plain : PageForm::Refresh;
     inputs.memoryAvailable = availableMemoryBytes();
-    const RunResult result = withProgress([&](ProgressDialogReporter& dialog) {
-        const RunUnderWay running; // a request to end the program ends the run first
-        std::shared_ptr<RunProgress> progress = services_.progress
-            ? std::shared_ptr<RunProgress>(std::shared_ptr<void>(), services_.progress)
-            : dialog.progress();
-        return runHoldingTheWindow(std::move(inputs), std::move(progress), dialog);
-    });
-    showRunResult(result);
+    // Copies of what the run uses, as it may outlive this call; the file system and the random source last.
+    const std::optional<RunResult> result
+        = holdWhile([inputs, folder = workingFolder_, &fileSystem = services_.fileSystem, &random = services_.random](
+                        RunControl& control) { runGeneration(inputs, folder, fileSystem, random, control); });
+    if (result)
+        showRunResult(*result);
 }
 
-RunResult Form1::runHoldingTheWindow(
-    RunInputs inputs, std::shared_ptr<RunProgress> progress, const ProgressDialogReporter& dialog)
+void Form1::endOnRequest()
 {
-    // The run goes on off the window's thread, so that the dialog is drawn and its Cancel heard while a write waits on
-    // a folder that stopped answering. Until the modal dialog is up, the window's input waits for the run's end, as it
-    // would behind a busy thread: the run holds the window either way.
-    bool ended = false;
-    bool givenUp = false;
-    QEventLoop loop;
-    const std::shared_ptr<BackgroundRun> run = BackgroundRun::start(std::move(inputs), workingFolder_,
-        services_.fileSystem, services_.random, std::move(progress), [&loop, &ended] {
-            // On the run's thread; the call is dropped if the loop is gone.
-            QMetaObject::invokeMethod(
-                &loop,
-                [&loop, &ended] {
-                    ended = true;
-                    loop.quit();
-                },
-                Qt::QueuedConnection);
-        });
-    bool takesInput = false;
-    QElapsedTimer sinceAskedToStop;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, &loop, [&] {
-        if (dialog.shown() != takesInput)
-            loop.quit();
-        if (!sinceAskedToStop.isValid() && (dialog.cancelled() || terminationRequested()))
-            sinceAskedToStop.start();
-        if (sinceAskedToStop.isValid() && sinceAskedToStop.elapsed() >= BackgroundRun::stopsWithin.count()) {
-            givenUp = true;
-            loop.quit();
-        }
-    });
-    watch.start(std::chrono::milliseconds(20));
-    runGoing_ = true;
-    while (!ended && !givenUp) {
-        takesInput = dialog.shown();
-        loop.exec(takesInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    }
-    runGoing_ = false;
-    // A run given up on is left to end by itself; it holds everything it still uses.
-    return ended ? run->result() : run->giveUp();
+    ending_ = true;
+    if (running_)
+        running_->stopForTheEnd();
+    else
+        QCoreApplication::exit(0); // every event loop ends, a message box's too
 }
 
 void Form1::closeEvent(QCloseEvent* event)
 {
     // The run holds the window; closing it is one of the things that wait for the run.
-    if (runGoing_)
+    if (running_)
         event->ignore();
     else
         QWidget::closeEvent(event);
@@ -307,12 +288,12 @@ void Form1::showRunResult(const RunResult& result)
         currentKeywordEdit_->setText(result.lastStem);
         previewEdit_->setPlainText(result.lastPage);
     }
-    noRefreshCheck_->setChecked(result.noRefresh);
+    noRefreshCheck_->setChecked(false); // every run clears it
     const Message message = closingMessage(result, nativePath(workingFolder_));
     // The program is ending (a logout, a shutdown): nobody may be there to close a box.
-    if (terminationRequested()) {
+    if (ending_) {
         tellOnStandardError(message);
-        endAfterRun();
+        QCoreApplication::exit(1);
         return;
     }
     services_.messages.show(message);
@@ -320,18 +301,26 @@ void Form1::showRunResult(const RunResult& result)
 
 void Form1::reloadKeywordList()
 {
-    const KeywordList list = withProgress([&](ProgressDialogReporter& dialog) {
-        ListReadProgress* progress = services_.progress ? services_.progress : &dialog;
-        return ::reloadKeywordList(services_.fileSystem, workingFolder_, progress, availableMemoryBytes());
-    });
-    keywordListModel_->setKeywords(list.keywords);
-    if (const std::optional<Message> problem = keywordListProblem(list, nativePath(workingFolder_)))
+    const std::optional<RunResult> result
+        = holdWhile([folder = workingFolder_, &fileSystem = services_.fileSystem, memory = availableMemoryBytes()](
+                        RunControl& control) { runReload(folder, fileSystem, memory, control); });
+    if (!result)
+        return;
+    keywordListModel_->setKeywords(result->list.keywords);
+    if (ending_) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    if (const std::optional<Message> problem = listMessage(result->list, nativePath(workingFolder_)))
         services_.messages.show(*problem);
 }
 
 void Form1::editKeywords()
 {
-    editKeywordList(workingFolder_, services_.fileSystem, services_.messages, services_.opener);
+    services_.messages.show(writeKeywordsNote());
+    if (ending_)
+        return; // a request to end the program closed the note
+    openKeywordList(workingFolder_, services_.fileSystem, services_.messages, services_.opener);
 }
 
 void Form1::showUsageWarning()

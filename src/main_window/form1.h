@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class DocumentOpener;
 class FileSystem;
@@ -15,11 +17,10 @@ class QLineEdit;
 class QListView;
 class QPlainTextEdit;
 class QPushButton;
+class BackgroundRun;
 class KeywordListModel;
-class ProgressDialogReporter;
 class RandomSource;
-class RunProgress;
-struct RunInputs;
+class RunControl;
 struct RunResult;
 
 // What the window needs from the platform; tests pass fakes.
@@ -28,7 +29,6 @@ struct WindowServices {
     RandomSource& random;
     MessageBoxes& messages;
     DocumentOpener& opener;
-    RunProgress* progress = nullptr; // by default a progress dialog appears during long runs
 };
 
 // The program's only window. Its fields hold the page inputs; its buttons start the commands.
@@ -43,14 +43,20 @@ public:
     // The usage warning of "How do I use this?".
     static QString usageWarningText();
 
+    // A request to end the program (SIGTERM, SIGHUP, SIGINT: a logout, a shutdown, a closed terminal, Ctrl+C) ends
+    // it at once, whatever box is open: with no run going it quits; a run stops after the page in hand, the disk gets
+    // a moment, its outcome is told on standard error, as nobody may be there to close a box, and the program ends
+    // with status 1. A command that shows a box first ends with it.
+    void endOnRequest();
+
 private:
     void buildControls();
     void setDesignedTabOrder(); // not QWidget::setTabOrder, which it calls
     void makePages();
-    // Empties the list box and runs work with a progress dialog at hand.
-    template <typename Work> auto withProgress(Work work);
-    RunResult runHoldingTheWindow(
-        RunInputs inputs, std::shared_ptr<RunProgress> progress, const ProgressDialogReporter& dialog);
+    // Empties the list box and holds the window while work goes on in a thread of its own; nothing when the system
+    // gave no thread, which the user is told.
+    std::optional<RunResult> holdWhile(std::function<void(RunControl& control)> work);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reloadKeywordList();
     void editKeywords();
@@ -59,7 +65,8 @@ private:
 
     WindowServices services_;
     QString workingFolder_;
-    bool runGoing_ = false;
+    BackgroundRun* running_ = nullptr; // while a run or a reload holds the window
+    bool ending_ = false;
 
     // Named by role; each control keeps its old name (Text1, Command2 ...) as its object name, by which tests and
     // accessibility tools find it.

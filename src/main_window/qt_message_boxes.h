@@ -1,6 +1,6 @@
 #pragma once
 
-#include "page_generation/message_boxes.h"
+#include "platform/message_boxes.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,11 +1,34 @@
 #pragma once
 
-#include "page_generation/message_boxes.h"
+#include "platform/message_boxes.h"
+#include "platform/path_kind.h"
 
 #include <QString>
 
+#include <optional>
+
+struct KeywordList;
 struct RunResult;
+
+// Every sentence that tells how a run or a reload of the keyword list went.
 
 // The one message that ends a run. It tells what happened: all pages written, some keywords skipped
 // (named with their reasons), no keyword in the list, or the list unreadable.
 Message closingMessage(const RunResult& result, const QString& nativeFolder);
+
+// Why no keyword of the list was taken, for the user; nothing when the list was read.
+std::optional<Message> listMessage(const KeywordList& list, const QString& nativeFolder);
+
+// Why keyword i of the run got no page, and what to write instead, with the keyword and what it could be instead
+// cut to keywordLength characters; empty when it was written.
+QString skipReason(const RunResult& result, qsizetype i, qsizetype keywordLength = 250);
+
+// The message shown when there is no keyword list.
+QString keywordListMissingText(const QString& nativeFolder);
+
+// A folder, given as the system writes it, as the message that asks for the list names it: by its path, except the
+// working folder of Windows, which its users know as "the ISP directory of the C drive".
+QString folderInWords(const QString& nativeFolder);
+
+// "a named pipe", "a folder" ...: what stands where a file should be.
+QString pathKindText(PathKind kind);

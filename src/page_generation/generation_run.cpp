@@ -1,9 +1,6 @@
 #include "page_generation/generation_run.h"
 
-#include "page_generation/background_run.h"
-
 #include "page_generation/keyword_list.h"
-#include "page_generation/page_encoding.h"
 #include "page_generation/page_name.h"
 #include "page_generation/product.h"
 #include "platform/file_system.h"
@@ -18,45 +15,42 @@
 
 namespace {
 
-constexpr int largestSuffix = 10000;
-// A line of more code units than this holds more than 255 characters in any encoding, as none spends more
-// than four bytes on one: no file name can take it, and it is skipped without being decoded.
-constexpr qsizetype longestLineOfAName = 4 * 255;
 // Random draws before the numbers are tried in order; only a folder crowded with numbered pages gets that far.
 constexpr int randomDrawsPerKeyword = 100;
+// How long the run waits for the disk before it looks whether the wait is to end.
+constexpr std::chrono::milliseconds lookAtTheDiskEvery { 20 };
 
 // Writes each page whole under no name, then gives it the first free name: a page is seen whole or not at all.
 class PageWriter {
 public:
     // folder: the working folder held open, or nothing with the reason it could not be opened in error.
-    PageWriter(std::unique_ptr<OpenFolder> folder, const QString& error, RandomSource& random,
+    PageWriter(OpenFolder* folder, const QString& error, RunControl& control, RandomSource& random,
         const PageTemplate& pageTemplate)
-        : random_(random)
+        : folder_(folder)
+        , control_(control)
+        , random_(random)
         , pageTemplate_(pageTemplate)
-        , folder_(std::move(folder))
     {
         if (!folder_) {
-            folderProblem_ = SkipReason::FolderNotOpened;
+            folderProblem_ = KeywordOutcome::FolderNotOpened;
             folderError_ = error;
         }
     }
 
-    // Writes the page for one keyword under the first free name; returns the stem last tried.
-    QString write(const QString& keyword, KeywordOutcome& outcome)
+    // Writes the page for one keyword under the first free name; stem is then the stem last tried and
+    // systemError the system's reason where the outcome comes with one.
+    KeywordOutcome write(const QString& keyword, QString& stem, QString& systemError)
     {
-        if (const StemProblem problem = pageStemProblem(keyword); !problem.isNone()) {
-            outcome.skipped = SkipReason::StemRefused;
-            outcome.stemProblem = problem;
-            return keyword;
-        }
+        stem = keyword;
+        if (!pageStemProblem(keyword).isNone())
+            return KeywordOutcome::StemRefused;
         if (!folderProblem_ && !folder_->stillAtItsPath()) {
             folderError_ = folder_->connectionLost();
-            folderProblem_ = folderError_.isEmpty() ? SkipReason::FolderMoved : SkipReason::ConnectionLost;
+            folderProblem_ = folderError_.isEmpty() ? KeywordOutcome::FolderMoved : KeywordOutcome::ConnectionLost;
         }
         if (folderProblem_) {
-            outcome.skipped = folderProblem_;
-            outcome.systemError = folderError_;
-            return keyword;
+            systemError = folderError_;
+            return *folderProblem_;
         }
         // The first number not yet known to be taken; every number is taken once it passes the largest.
         const auto crowded = firstUnknownSuffix_.constFind(keyword);
@@ -64,348 +58,265 @@ public:
             // The draws the memo saves are still taken, so that later keywords get the names that a run without
             // the memo, trying every name again, would give them.
             for (int draw = 0; draw < randomDrawsPerKeyword; ++draw)
-                random_.next();
-            markEveryNameTaken(keyword, outcome);
-            return keyword;
+                control_.draw(random_);
+            return everyNameTaken(keyword);
         }
         QString error;
         const std::unique_ptr<PendingFile> file
             = folder_->write(pageTemplate_.fileBytes(toPageEncoding(keyword)), error);
-        if (!file) {
-            notWritten(error, outcome);
-            return keyword;
-        }
-        return name(*file, keyword, crowded == firstUnknownSuffix_.cend() ? 0 : *crowded, outcome);
+        if (!file)
+            return notWritten(error, systemError);
+        return name(*file, keyword, crowded == firstUnknownSuffix_.cend() ? 0 : *crowded, stem, systemError);
     }
 
-    bool wroteFilesInPlace() const { return folder_ && folder_->wroteFilesInPlace(); }
-
-    // What was written is on the disk before the closing message says so.
-    std::unique_ptr<FolderFlush> flush() { return folder_ ? folder_->flush() : std::make_unique<FinishedFlush>(); }
-
 private:
-    QString name(PendingFile& file, const QString& keyword, int firstUnknown, KeywordOutcome& outcome)
+    KeywordOutcome name(
+        PendingFile& file, const QString& keyword, int firstUnknown, QString& stem, QString& systemError)
     {
-        if (tryName(file, keyword, outcome))
-            return keyword;
+        std::optional<KeywordOutcome> settled = tryName(file, keyword, systemError);
+        if (settled)
+            return *settled;
         for (int draw = 0; draw < randomDrawsPerKeyword; ++draw) {
-            const int suffix = suffixForDraw(random_.next());
+            const std::optional<float> drawn = control_.draw(random_);
+            if (!drawn)
+                return KeywordOutcome::NotWritten; // the window gave up on the run: it ends here
+            const int suffix = suffixForDraw(*drawn);
             if (suffix < firstUnknown)
                 continue;
-            if (QString stem = keyword + QString::number(suffix); tryNumberedName(file, stem, suffix, outcome))
-                return stem;
+            if (QString numbered = keyword + QString::number(suffix);
+                (settled = tryNumberedName(file, numbered, systemError))) {
+                stem = std::move(numbered);
+                return *settled;
+            }
         }
         for (int suffix = firstUnknown; suffix <= largestSuffix; ++suffix) {
-            if (QString stem = keyword + QString::number(suffix); tryNumberedName(file, stem, suffix, outcome)) {
-                firstUnknownSuffix_.insert(keyword, outcome.written() ? suffix + 1 : suffix);
-                return stem;
+            if (QString numbered = keyword + QString::number(suffix);
+                (settled = tryNumberedName(file, numbered, systemError))) {
+                firstUnknownSuffix_.insert(
+                    keyword, *settled == KeywordOutcome::WrittenWithNumber ? suffix + 1 : suffix);
+                stem = std::move(numbered);
+                return *settled;
             }
         }
         firstUnknownSuffix_.insert(keyword, largestSuffix + 1);
-        markEveryNameTaken(keyword, outcome);
-        return keyword;
+        return everyNameTaken(keyword);
     }
 
-    static void markEveryNameTaken(const QString& keyword, KeywordOutcome& outcome)
+    static KeywordOutcome everyNameTaken(const QString& keyword)
     {
-        outcome.skipped = fitsInAFileName(keyword + QString::number(largestSuffix))
-            ? SkipReason::EveryNameTaken
-            : SkipReason::TakenAndTooLongForANumber;
+        return fitsInAFileName(keyword + QString::number(largestSuffix)) ? KeywordOutcome::EveryNameTaken
+                                                                         : KeywordOutcome::TakenAndTooLongForANumber;
     }
 
-    void notWritten(const QString& error, KeywordOutcome& outcome)
+    KeywordOutcome notWritten(const QString& error, QString& systemError)
     {
-        outcome.skipped = SkipReason::NotWritten;
-        outcome.systemError = error;
         // A folder whose connection was lost takes no more pages: this keyword and the rest are told so.
         if (QString lost = folder_->connectionLost(); !lost.isEmpty()) {
-            folderProblem_ = outcome.skipped = SkipReason::ConnectionLost;
-            folderError_ = outcome.systemError = std::move(lost);
+            folderProblem_ = KeywordOutcome::ConnectionLost;
+            folderError_ = systemError = std::move(lost);
+            return KeywordOutcome::ConnectionLost;
         }
+        systemError = error;
+        return KeywordOutcome::NotWritten;
     }
 
-    bool tryNumberedName(PendingFile& file, const QString& stem, int suffix, KeywordOutcome& outcome)
+    std::optional<KeywordOutcome> tryNumberedName(PendingFile& file, const QString& stem, QString& systemError)
     {
         // "COM" with a number can make a device name that Windows refuses, and a number can make a name too
         // long: count such a name as taken.
         if (isReservedDeviceName(stem) || !fitsInAFileName(stem))
-            return false;
-        const bool done = tryName(file, stem, outcome);
-        if (done && outcome.written())
-            outcome.suffix = suffix;
-        return done;
+            return std::nullopt;
+        const std::optional<KeywordOutcome> settled = tryName(file, stem, systemError);
+        if (settled == KeywordOutcome::Written)
+            return KeywordOutcome::WrittenWithNumber;
+        return settled;
     }
 
-    // True when the name is settled: written, or failed for a reason other than being taken.
-    bool tryName(PendingFile& file, const QString& stem, KeywordOutcome& outcome)
+    // The outcome once the name is settled: written, or failed for a reason other than being taken.
+    std::optional<KeywordOutcome> tryName(PendingFile& file, const QString& stem, QString& systemError)
     {
         QString error;
         switch (file.name(stem + pageExtension, error)) {
         case NewFileResult::Written:
-            return true;
+            return KeywordOutcome::Written;
         case NewFileResult::AlreadyExists:
-            return false;
+            return std::nullopt;
         case NewFileResult::Failed:
-            notWritten(error, outcome);
-            return true;
+            break;
         }
-        return true;
+        return notWritten(error, systemError);
     }
 
+    OpenFolder* folder_;
+    RunControl& control_;
     RandomSource& random_;
     const PageTemplate& pageTemplate_;
-    std::unique_ptr<OpenFolder> folder_;
-    std::optional<SkipReason> folderProblem_; // once set, every later keyword is skipped with it
+    std::optional<KeywordOutcome> folderProblem_; // once set, every later keyword is skipped with it
     QString folderError_;
     // Keywords whose random draws all met taken names, with the first number not known to be taken: the numbers
     // below it are not tried again in this run.
     QHash<QString, int> firstUnknownSuffix_;
 };
 
-// The flush goes on in a process of its own; the progress is told meanwhile, so that the wait can be ended. True once
-// the disk has taken the pages or reported a fault (in error); false when the progress ended the wait first.
-bool waitForTheDisk(FolderFlush& flush, RunProgress* progress, QString& error)
-{
-    constexpr std::chrono::milliseconds lookEvery { 20 };
-    while (!flush.wait(lookEvery, error)) {
-        if (progress && !progress->savingToDisk())
-            return false;
-    }
-    return true;
-}
-
-// Draws for a run on a thread of its own, which draws while it waits on its folder: each draw goes through the hold,
-// so that a run given up draws no more and the next run has the sequence to itself.
-class HeldRandom : public RandomSource {
-public:
-    HeldRandom(RandomSource& random, RunHold& hold)
-        : random_(random)
-        , hold_(hold)
-    {
-    }
-    float next() override
-    {
-        hold_.takeBack();
-        const float draw = random_.next();
-        hold_.letGo();
-        return draw;
-    }
-
-private:
-    RandomSource& random_;
-    RunHold& hold_;
-};
-
 // Only the last page is built as text: the window shows it, the files need only its bytes. A keyword too long for a
 // file name was never decoded whole, and stands as the window shows it in both.
-void showLastPage(RunResult& result, TextLines::Span keyword, const PageTemplate& pageTemplate)
+void showLastPage(RunResult& result, const PageTemplate& pageTemplate)
 {
+    if (result.outcomes.isEmpty())
+        return;
+    const TextLines::Span keyword = result.list.keywords.span(result.outcomes.size() - 1);
     const QString lastShown = keywordShown(result.list.keywords, keyword, longestKeywordShown);
     result.lastStem
         = keyword.size() > longestLineOfAName ? lastShown : keywordShown(result.lastStem, longestKeywordShown);
     result.lastPage = pageTemplate.page(lastShown);
 }
 
-// One run, step by step. With a hold (a run on a thread of its own), the run works on its result only while it holds
-// it, and lets go while it waits on its folder.
+// One run, step by step. It changes its outcome only through the control, and ends as soon as the control says
+// that the window gave up on it.
 class Run {
 public:
-    Run(const RunInputs& inputs, RandomSource& random, RunProgress* progress, RunHold* hold)
+    Run(const RunInputs& inputs, RandomSource& random, RunControl& control)
         : inputs_(inputs)
-        , progress_(progress)
-        , hold_(hold)
-        , random_(hold ? heldRandom_.emplace(random, *hold) : random)
+        , random_(random)
+        , control_(control)
     {
-        if (hold_)
-            hold_->take([this] { return resultSoFar(); });
     }
 
     void go(const QString& folder, FileSystem& fileSystem)
     {
-        steps(folder, fileSystem);
+        if (openFolder(folder, fileSystem) && readList(folder, fileSystem) && writePages())
+            waitForTheDisk();
         // Letting go of the folder can wait on it too, as its last writes are closed.
-        waitingOnTheFolder([&] { writer_.reset(); });
+        folder_.reset();
+        control_.end();
     }
-
-    RunResult takeResult() { return std::move(result_); }
 
 private:
-    enum class Stage { ReadingList, Writing, Saving };
-
-    void steps(const QString& folder, FileSystem& fileSystem)
-    {
-        PageInputs page = inputs_.page;
-        page.title = result_.title = titleOfPages(page.title);
-        pageTemplate_.emplace(page, inputs_.noRefresh ? PageForm::Plain : PageForm::Refresh);
-        QString folderError;
-        std::unique_ptr<OpenFolder> openFolder = holdFolder(folder, fileSystem, folderError);
-        readList(openFolder.get(), folder, fileSystem);
-        writer_.emplace(std::move(openFolder), folderError, random_, *pageTemplate_);
-        if (!reserveOutcomes())
-            return;
-        TextLines::Span lastKeyword;
-        if (!writePages(lastKeyword))
-            return;
-        if (!result_.outcomes.isEmpty())
-            showLastPage(result_, lastKeyword, *pageTemplate_);
-        waitForTheDisk();
-        result_.noRefresh = false;
-    }
-
     // The folder is held before its list is read, so that the whole run, its list included, belongs to the folder
     // that was there when it began. One that cannot be opened gets no page; its list is still read, by its path, for
     // the message to name every keyword.
-    std::unique_ptr<OpenFolder> holdFolder(const QString& folder, FileSystem& fileSystem, QString& error)
+    bool openFolder(const QString& folder, FileSystem& fileSystem)
     {
-        std::unique_ptr<OpenFolder> openFolder;
-        waitingOnTheFolder([&] { openFolder = fileSystem.openFolder(folder, error); });
-        return openFolder;
-    }
-
-    void readList(OpenFolder* openFolder, const QString& folder, FileSystem& fileSystem)
-    {
-        const std::uint64_t memory = inputs_.memoryAvailable;
-        KeywordList list;
-        waitingOnTheFolder([&] {
-            list = openFolder ? reloadKeywordList(*openFolder, progress_, memory)
-                              : reloadKeywordList(fileSystem, folder, progress_, memory);
-        });
-        result_.list = std::move(list);
-        stage_ = Stage::Writing;
-    }
-
-    // A byte a keyword; the memory that seemed enough for the list can be taken meanwhile, and the list is then
-    // refused as too large.
-    bool reserveOutcomes()
-    {
-        try {
-            result_.outcomes.reserve(result_.list.keywords.size());
-        } catch (const std::bad_alloc&) {
-            refuseForMemory(result_.list);
+        PageInputs page = inputs_.page;
+        page.title = titleOfPages(page.title);
+        pageTemplate_.emplace(page, inputs_.form);
+        control_.setPageTemplate(*pageTemplate_);
+        if (!control_.change([&](RunResult& result) { result.title = page.title; }))
             return false;
-        }
+        folder_ = fileSystem.openFolder(folder, folderError_);
+        control_.tell(RunControl::Stage::Reading, 0, 0);
         return true;
     }
 
-    // Writes a page per keyword until the list ends or the progress stops the run; lastKeyword is then the last keyword
-    // dealt with. False when the memory ran out before any page was written: the list is then refused as too large.
-    bool writePages(TextLines::Span& lastKeyword)
+    bool readList(const QString& folder, FileSystem& fileSystem)
     {
-        const TextLines& keywords = result_.list.keywords;
-        const qsizetype total = keywords.size();
+        KeywordList list = reloadKeywordList(
+            fileSystem, folder, folder_.get(), inputs_.memoryAvailable, [this](qint64 done, qint64 total) {
+                control_.tell(RunControl::Stage::Reading, done, total);
+                return !control_.stopWritingAsked();
+            });
+        keywords_ = list.keywords;
+        bool reserved = true;
+        const bool going = control_.change([&](RunResult& result) {
+            result.list = std::move(list);
+            // A byte a keyword; the memory that seemed enough for the list can be taken meanwhile, and the list is
+            // then refused as too large.
+            try {
+                result.outcomes.reserve(keywords_.size());
+            } catch (const std::bad_alloc&) {
+                refuseForMemory(result.list);
+                reserved = false;
+            }
+        });
+        control_.tell(RunControl::Stage::Writing, 0, keywords_.size());
+        return going && reserved;
+    }
+
+    // Writes a page per keyword until the list ends or the run is asked to stop. False when the run is to end here:
+    // given up, or out of memory before any page was written, when the list is refused as too large.
+    bool writePages()
+    {
+        PageWriter writer(folder_.get(), folderError_, control_, random_, *pageTemplate_);
+        const qsizetype total = keywords_.size();
         TextLines::Span keyword;
         try {
             for (qsizetype i = 0; i < total; ++i) {
-                keyword = i == 0 ? keywords.span(0) : keywords.next(keyword);
-                record(i, write(keywords, keyword));
-                if (progress_ && !progress_->keywordDone(i + 1, total) && i + 1 < total) {
-                    result_.cancelled = true;
-                    break;
-                }
+                keyword = i == 0 ? keywords_.span(0) : keywords_.next(keyword);
+                QString stem;
+                QString systemError;
+                KeywordOutcome outcome = KeywordOutcome::StemRefused;
+                if (keyword.size() <= longestLineOfAName)
+                    outcome = writer.write(keywords_.text(keyword), stem, systemError);
+                const bool inPlace = folder_ && folder_->wroteFilesInPlace();
+                if (!control_.change([&](RunResult& result) { record(result, outcome, stem, systemError, inPlace); }))
+                    return false;
+                control_.tell(RunControl::Stage::Writing, i + 1, total);
+                if (control_.stopWritingAsked() && i + 1 < total)
+                    return control_.change([&](RunResult& result) {
+                        result.cancelled = true;
+                        showLastPage(result, *pageTemplate_);
+                    });
             }
         } catch (const std::bad_alloc&) {
             // The pages written so far are whole; the run ends there as a cancelled one does.
-            result_.memoryRanOut = true;
-            result_.cancelled = true;
-            if (result_.pagesWritten == 0) {
-                result_.outcomes = {};
-                refuseForMemory(result_.list);
-                return false;
-            }
-            keyword = keywords.span(result_.outcomes.size() - 1); // the last keyword dealt with
+            bool anyWritten = false;
+            control_.change([&](RunResult& result) {
+                anyWritten = result.pagesWritten > 0;
+                result.memoryRanOut = result.cancelled = anyWritten;
+                if (anyWritten) {
+                    showLastPage(result, *pageTemplate_);
+                } else {
+                    result.outcomes = {};
+                    refuseForMemory(result.list);
+                }
+            });
+            return anyWritten;
         }
-        lastKeyword = keyword;
-        return true;
+        return control_.change([&](RunResult& result) { showLastPage(result, *pageTemplate_); });
     }
 
-    KeywordOutcome write(const TextLines& keywords, TextLines::Span keyword)
+    static void record(
+        RunResult& result, KeywordOutcome outcome, QString& stem, const QString& systemError, bool inPlace)
     {
-        KeywordOutcome outcome;
-        if (keyword.size() > longestLineOfAName) {
-            outcome.skipped = SkipReason::StemRefused;
-            outcome.stemProblem = { StemProblem::Kind::TooLong };
-            return outcome;
-        }
-        const QString text = keywords.text(keyword);
-        QString stem;
-        waitingOnTheFolder([&] { stem = writer_->write(text, outcome); });
-        result_.lastStem = std::move(stem);
-        return outcome;
-    }
-
-    void record(qsizetype keyword, const KeywordOutcome& outcome)
-    {
-        result_.outcomes.add(outcome);
-        if (!outcome.written())
+        result.outcomes.add(outcome, systemError);
+        result.lastStem = std::move(stem);
+        if (outcome > KeywordOutcome::WrittenWithNumber)
             return;
-        ++result_.pagesWritten;
-        if (hold_) // for a window that gives up on the run before its end
-            result_.pagesWrittenInPlace = writer_->wroteFilesInPlace();
-        if (inputs_.pageWritten)
-            inputs_.pageWritten(keyword, result_.lastStem + pageExtension);
+        ++result.pagesWritten;
+        if (outcome == KeywordOutcome::WrittenWithNumber)
+            ++result.pagesNumbered;
+        result.pagesWrittenInPlace = inPlace;
     }
 
     void waitForTheDisk()
     {
-        if (result_.pagesWritten > 0) {
-            stage_ = Stage::Saving;
-            QString error;
-            bool confirmed = true;
-            waitingOnTheFolder([&] { confirmed = ::waitForTheDisk(*writer_->flush(), progress_, error); });
-            result_.flushError = error;
-            result_.flushUnconfirmed = !confirmed;
-        }
-        result_.pagesWrittenInPlace = writer_->wroteFilesInPlace();
-    }
-
-    // What the run leaves when the window gives up on it, told under the hold.
-    RunResult resultSoFar()
-    {
-        RunResult result = std::move(result_);
-        switch (stage_) {
-        case Stage::ReadingList:
-            result.list.status = ListStatus::Cancelled;
-            break;
-        case Stage::Writing:
-            result.cancelled = true;
-            if (!result.outcomes.isEmpty())
-                showLastPage(result, result.list.keywords.span(result.outcomes.size() - 1), *pageTemplate_);
-            break;
-        case Stage::Saving:
-            result.flushUnconfirmed = true;
-            break;
-        }
-        return result;
-    }
-
-    // Runs wait, which waits on the folder, without the hold.
-    template <typename Wait> void waitingOnTheFolder(Wait wait)
-    {
-        if (!hold_) {
-            wait();
+        bool anyWritten = false;
+        control_.change([&](RunResult& result) { anyWritten = result.pagesWritten > 0; });
+        if (!anyWritten)
             return;
+        control_.tell(RunControl::Stage::Saving, 0, 0);
+        QString error;
+        bool confirmed = true;
+        while (!folder_->flush(lookAtTheDiskEvery, error)) {
+            control_.tell(RunControl::Stage::Saving, 0, 0);
+            if (control_.stopWaitingAsked()) {
+                confirmed = false;
+                break;
+            }
         }
-        hold_->letGo();
-        try {
-            wait();
-        } catch (const RunHold::GivenUp&) {
-            throw;
-        } catch (...) {
-            hold_->takeBack();
-            throw;
-        }
-        hold_->takeBack();
+        control_.change([&](RunResult& result) {
+            result.flushError = error;
+            result.flushUnconfirmed = !confirmed;
+        });
     }
 
     const RunInputs& inputs_;
-    RunProgress* progress_;
-    RunHold* hold_;
-    std::optional<HeldRandom> heldRandom_;
     RandomSource& random_;
+    RunControl& control_;
     std::optional<PageTemplate> pageTemplate_;
-    std::optional<PageWriter> writer_;
-    RunResult result_;
-    Stage stage_ = Stage::ReadingList;
+    std::unique_ptr<OpenFolder> folder_;
+    QString folderError_;
+    TextLines keywords_; // shares the list's lines with the outcome
 };
 
 } // namespace
@@ -416,73 +327,96 @@ int suffixForDraw(float draw)
     return static_cast<int>(std::nearbyint(scaled));
 }
 
-void RunOutcomes::add(const KeywordOutcome& outcome)
+namespace {
+
+bool comesWithASystemError(KeywordOutcome outcome)
 {
-    if (outcome.written()) {
-        codes_.push_back(outcome.suffix >= 0 ? writtenWithNumber : writtenAsIs);
-        return;
-    }
-    if (*outcome.skipped != SkipReason::StemRefused) {
-        const bool withError = outcome.skipped == SkipReason::FolderNotOpened
-            || outcome.skipped == SkipReason::NotWritten || outcome.skipped == SkipReason::ConnectionLost;
-        if (withError && (systemErrors_.empty() || systemErrors_.back().second != outcome.systemError))
-            systemErrors_.emplace_back(size(), outcome.systemError);
-        codes_.push_back(quint8(skippedFor + quint8(*outcome.skipped)));
-        return;
-    }
-    const StemProblem& problem = outcome.stemProblem;
-    if (problem.kind == StemProblem::Kind::RefusedCharacter)
-        codes_.push_back(quint8(refusedCharacter + StemProblem::refusedCharacters.indexOf(problem.character)));
-    else
-        codes_.push_back(quint8(stemRefusedFor + quint8(problem.kind)));
+    return outcome == KeywordOutcome::FolderNotOpened || outcome == KeywordOutcome::NotWritten
+        || outcome == KeywordOutcome::ConnectionLost;
 }
 
-bool RunOutcomes::namesKeyword(qsizetype i) const
+} // namespace
+
+void RunOutcomes::add(KeywordOutcome outcome, const QString& systemError)
 {
-    return codes_.at(size_t(i)) == skippedFor + quint8(SkipReason::EveryNameTaken);
+    if (comesWithASystemError(outcome) && (systemErrors_.empty() || systemErrors_.back().second != systemError))
+        systemErrors_.emplace_back(size(), systemError);
+    outcomes_.push_back(outcome);
 }
 
-QString RunOutcomes::skipReason(qsizetype i, const QString& keyword) const
+QString RunOutcomes::systemError(qsizetype i) const
 {
-    const quint8 code = codes_.at(size_t(i));
-    if (code <= writtenWithNumber)
+    if (!comesWithASystemError(at(i)))
         return {};
-    if (code >= refusedCharacter)
-        return StemProblem { StemProblem::Kind::RefusedCharacter,
-            StemProblem::refusedCharacters.at(code - refusedCharacter) }
-            .text();
-    if (code >= stemRefusedFor)
-        return StemProblem { StemProblem::Kind(code - stemRefusedFor) }.text();
-    // The error of the stretch this keyword belongs to.
-    const auto systemError = [&] {
-        return std::prev(
-            std::upper_bound(systemErrors_.begin(), systemErrors_.end(), i,
-                [](qsizetype row, const std::pair<qsizetype, QString>& stretch) { return row < stretch.first; }))
-            ->second;
-    };
-    switch (SkipReason(code - skippedFor)) {
-    case SkipReason::StemRefused:
-        break;
-    case SkipReason::FolderNotOpened:
-        return QStringLiteral("could not be written: the working folder cannot be opened: ") + systemError();
-    case SkipReason::FolderMoved:
-        return QStringLiteral("not written: the working folder was moved, deleted or replaced during the run");
-    case SkipReason::NotWritten:
-        return QStringLiteral("could not be written: ") + systemError();
-    case SkipReason::EveryNameTaken:
-        return QStringLiteral("every name from %1%2.html to %1%3.html is taken")
-            .arg(keyword, QString::number(0), QString::number(largestSuffix));
-    case SkipReason::TakenAndTooLongForANumber:
-        return QStringLiteral("its name is taken, and too long for a file name once a number is added");
-    case SkipReason::ConnectionLost:
-        return QStringLiteral("could not be written: the connection to the working folder was lost: ") + systemError();
-    }
-    return {};
+    // The stretch this keyword belongs to began at the last change of error before it.
+    const auto after = std::upper_bound(systemErrors_.begin(), systemErrors_.end(), i,
+        [](qsizetype row, const std::pair<qsizetype, QString>& stretch) { return row < stretch.first; });
+    return std::prev(after)->second;
 }
 
-QString RunResult::skipReason(qsizetype i) const
+bool RunControl::ended() const
 {
-    return outcomes.skipReason(i, outcomes.namesKeyword(i) ? list.keywords.line(i) : QString());
+    const std::lock_guard lock(mutex_);
+    return ended_;
+}
+
+void RunControl::tell(Stage stage, qint64 done, qint64 total)
+{
+    done_.store(done, std::memory_order_relaxed);
+    total_.store(total, std::memory_order_relaxed);
+    stage_.store(stage, std::memory_order_relaxed);
+    steps_.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::optional<float> RunControl::draw(RandomSource& random)
+{
+    const std::lock_guard lock(mutex_);
+    if (givenUp_)
+        return std::nullopt;
+    return random.next();
+}
+
+void RunControl::setPageTemplate(const PageTemplate& pageTemplate)
+{
+    const std::lock_guard lock(mutex_);
+    pageTemplate_ = pageTemplate;
+}
+
+void RunControl::end()
+{
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+}
+
+RunResult RunControl::giveUp()
+{
+    const std::lock_guard lock(mutex_);
+    if (ended_ || givenUp_)
+        return std::move(result_);
+    givenUp_ = true;
+    RunResult result = std::move(result_);
+    switch (stage()) {
+    case Stage::Opening:
+    case Stage::Reading:
+        result.list.status = ListStatus::Cancelled;
+        break;
+    case Stage::Writing:
+        result.cancelled = true;
+        if (pageTemplate_)
+            showLastPage(result, *pageTemplate_);
+        break;
+    case Stage::Saving:
+        result.flushUnconfirmed = true;
+        break;
+    }
+    result.folderStoppedAnswering = true;
+    return result;
+}
+
+RunResult RunControl::takeResult()
+{
+    const std::lock_guard lock(mutex_);
+    return std::move(result_);
 }
 
 QString titleOfPages(const QString& titleField)
@@ -490,22 +424,29 @@ QString titleOfPages(const QString& titleField)
     return titleField.isEmpty() ? Product::promotionUrl() : titleField;
 }
 
-RunResult runGeneration(
-    const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random, RunProgress* progress)
+void runGeneration(
+    const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random, RunControl& control)
 {
-    Run run(inputs, random, progress, nullptr);
-    run.go(folder, fileSystem);
-    return run.takeResult();
+    Run(inputs, random, control).go(folder, fileSystem);
 }
 
-void runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random,
-    RunProgress* progress, RunHold& hold)
+RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random)
 {
-    try {
-        Run run(inputs, random, progress, &hold);
-        run.go(folder, fileSystem);
-        hold.finish(run.takeResult());
-    } catch (const RunHold::GivenUp&) {
-        // The window has told the outcome as it stood and gone on without this run.
-    }
+    RunControl control;
+    runGeneration(inputs, folder, fileSystem, random, control);
+    return control.takeResult();
+}
+
+void runReload(const QString& folder, FileSystem& fileSystem, std::uint64_t memoryAvailable, RunControl& control)
+{
+    QString error;
+    const std::unique_ptr<OpenFolder> held = fileSystem.openFolder(folder, error);
+    control.tell(RunControl::Stage::Reading, 0, 0);
+    KeywordList list
+        = reloadKeywordList(fileSystem, folder, held.get(), memoryAvailable, [&control](qint64 done, qint64 total) {
+              control.tell(RunControl::Stage::Reading, done, total);
+              return !control.stopWritingAsked();
+          });
+    control.change([&](RunResult& result) { result.list = std::move(list); });
+    control.end();
 }

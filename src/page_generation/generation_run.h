@@ -1,45 +1,33 @@
 #pragma once
 
 #include "page_generation/keyword_list.h"
-#include "page_generation/page_name.h"
 #include "page_generation/page_template.h"
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class FileSystem;
 class RandomSource;
-class RunHold;
-
-// Told as the list is read and after every keyword of a run; may ask the run to stop there.
-class RunProgress : public ListReadProgress {
-public:
-    // done of total keywords are dealt with; false stops the run after the page in hand.
-    virtual bool keywordDone(qsizetype done, qsizetype total) = 0;
-    // Told every few hundredths of a second while the run waits for the disk to take the pages written; false
-    // ends the wait, and the pages are then told as not yet confirmed by the disk.
-    virtual bool savingToDisk() { return true; }
-};
 
 struct RunInputs {
     PageInputs page;
-    bool noRefresh = true; // checked: pages without the refresh line
+    PageForm form = PageForm::Plain; // plain while the no-refresh option is checked
     // The memory the list and the run may take: the window passes the system's free memory; no limit unless set.
     std::uint64_t memoryAvailable = std::numeric_limits<std::uint64_t>::max();
-    // Told the file name of every page written, with its keyword's place in the list. The run itself keeps only
-    // whether a page got a number, in the keyword's byte, not the number.
-    std::function<void(qsizetype keyword, const QString& fileName)> pageWritten;
 };
 
-// Why a keyword got no page.
-enum class SkipReason : quint8 {
-    StemRefused, // the keyword cannot name a file (KeywordOutcome::stemProblem says why)
+// What became of one keyword: its page written, or why it got none.
+enum class KeywordOutcome : quint8 {
+    Written,
+    WrittenWithNumber, // its name was taken, so a number was appended to it
+    StemRefused, // the keyword cannot name a file (pageStemProblem() says why)
     FolderNotOpened, // with the system's error
     FolderMoved,
     NotWritten, // with the system's error
@@ -48,53 +36,24 @@ enum class SkipReason : quint8 {
     ConnectionLost, // with the system's error: the folder of a network or FUSE mount cannot be reached any more
 };
 
-// What became of one keyword, as the page writer tells it.
-struct KeywordOutcome {
-    int suffix = -1; // the number appended to the keyword to make its name free, or -1
-    std::optional<SkipReason> skipped; // unset when written
-    StemProblem stemProblem; // StemRefused: why
-    QString systemError; // FolderNotOpened, NotWritten and ConnectionLost: the system's reason
-
-    bool written() const { return !skipped; }
-};
-
-// The outcomes of a run, a byte a keyword: written, written under a number, or the reason it was skipped. The system's
-// errors are held once for each stretch of keywords that met the same one, so that a disk that fills up costs one text
-// however many keywords it refuses.
+// The outcomes of a run, a byte a keyword, in list order. The system's errors are held once for each stretch of
+// keywords that met the same one, so that a disk that fills up costs one text however many keywords it refuses.
 class RunOutcomes {
 public:
-    void reserve(qsizetype keywords) { codes_.reserve(size_t(keywords)); }
-    void add(const KeywordOutcome& outcome);
+    void reserve(qsizetype keywords) { outcomes_.reserve(size_t(keywords)); }
+    // systemError: for the outcomes that come with one.
+    void add(KeywordOutcome outcome, const QString& systemError = {});
 
-    qsizetype size() const { return qsizetype(codes_.size()); }
-    bool isEmpty() const { return codes_.empty(); }
-    bool written(qsizetype i) const { return codes_.at(size_t(i)) <= writtenWithNumber; }
-    // Whether keyword i was written under its name with a number appended.
-    bool numbered(qsizetype i) const { return codes_.at(size_t(i)) == writtenWithNumber; }
-    // Whether the reason keyword i was skipped for names the keyword.
-    bool namesKeyword(qsizetype i) const;
-    // Why keyword i was skipped, with keyword where the reason names it; empty when written.
-    QString skipReason(qsizetype i, const QString& keyword) const;
+    qsizetype size() const { return qsizetype(outcomes_.size()); }
+    bool isEmpty() const { return outcomes_.empty(); }
+    KeywordOutcome at(qsizetype i) const { return outcomes_.at(size_t(i)); }
+    bool written(qsizetype i) const { return at(i) <= KeywordOutcome::WrittenWithNumber; }
+    bool numbered(qsizetype i) const { return at(i) == KeywordOutcome::WrittenWithNumber; }
+    // The system's error that keyword i met; empty for an outcome without one.
+    QString systemError(qsizetype i) const;
 
 private:
-    // A keyword's byte: written as is, written under a number, skipped for a reason, or skipped because its stem
-    // holds a character file names cannot hold (which one is told by the byte too).
-    enum : quint8 {
-        writtenAsIs,
-        writtenWithNumber,
-        skippedFor, // + SkipReason, but for StemRefused
-        stemRefusedFor = skippedFor + 8, // + StemProblem::Kind, but for RefusedCharacter
-        refusedCharacter = stemRefusedFor + 8, // + its place among StemProblem::refusedCharacters
-    };
-    // Each range holds every value of its kind (the last of SkipReason and StemProblem::Kind named here).
-    static_assert(quint8(SkipReason::ConnectionLost) < stemRefusedFor - skippedFor,
-        "every reason fits below the stem problems");
-    static_assert(quint8(StemProblem::Kind::ReservedDeviceName) < refusedCharacter - stemRefusedFor,
-        "every stem problem fits below the refused characters");
-    static_assert(refusedCharacter + StemProblem::refusedCharacters.size() - 1 <= 255,
-        "every refused character fits in the byte");
-
-    std::vector<quint8> codes_;
+    std::vector<KeywordOutcome> outcomes_;
     // The first keyword of every stretch that met another system error than the stretch before, and the error.
     std::vector<std::pair<qsizetype, QString>> systemErrors_;
 };
@@ -105,9 +64,9 @@ struct RunResult {
     KeywordList list; // the list as reloaded
     QString lastStem; // name stem of the last keyword's page, cut as the window shows it; unset without keywords
     QString lastPage; // page text of the last keyword
-    bool noRefresh = false; // the no-refresh option is cleared after every run
     RunOutcomes outcomes; // one per keyword dealt with, in list order
     qsizetype pagesWritten = 0;
+    qsizetype pagesNumbered = 0; // written under a number, as a file of their own name was in the folder
     bool cancelled = false; // stopped by the user; outcomes then cover the keywords dealt with
     bool memoryRanOut = false; // cancelled as an allocation failed, after pages were written
     QString flushError; // set when the disk reported a fault as the written pages were put on it
@@ -119,23 +78,82 @@ struct RunResult {
     bool folderStoppedAnswering = false;
 
     qsizetype keywordsSkipped() const { return outcomes.size() - pagesWritten; }
-    // Why keyword i was skipped, in full; empty when written.
-    QString skipReason(qsizetype i) const;
+};
+
+// A run on a thread of its own and the window that shows it. The run tells its stage and figures and the window
+// asks it to stop, through atomics. The run keeps its outcome here, under a lock it takes for a moment at a time and
+// never while it waits on its folder, and draws its random numbers under it: a window whose run waits on a folder
+// that stopped answering takes the outcome as it stands and leaves the run, which, once the folder answers, finishes
+// the page in hand and touches nothing of the outcome or of the random source again.
+class RunControl {
+public:
+    enum class Stage { Opening, Reading, Writing, Saving };
+
+    // The window's side, on any thread.
+    Stage stage() const { return stage_.load(std::memory_order_relaxed); }
+    qint64 done() const { return done_.load(std::memory_order_relaxed); }
+    qint64 total() const { return total_.load(std::memory_order_relaxed); }
+    // Grows with every step the run makes (a piece of the list read, a keyword dealt with, a look at the disk), so
+    // that a run which stopped answering is told from one that works slowly.
+    quint64 steps() const { return steps_.load(std::memory_order_relaxed); }
+    void stopWriting() { stopWriting_ = true; } // after the page in hand; a list being read is read no further
+    void stopWaiting() { stopWaiting_ = true; } // for the disk to take the pages written
+    bool ended() const;
+    // The outcome as it stands, completed as a run stopped at this stage would leave it, and marked as given up:
+    // the run is left to end by itself. The whole outcome if the run has ended meanwhile.
+    RunResult giveUp();
+    // Once the run has ended, its outcome.
+    RunResult takeResult();
+
+    // The run's side.
+    void tell(Stage stage, qint64 done, qint64 total);
+    bool stopWritingAsked() const { return stopWriting_; }
+    bool stopWaitingAsked() const { return stopWaiting_; }
+    // Applies change to the outcome, unless the window gave up on the run: false then, and the run is to end.
+    template <typename Change> bool change(Change change)
+    {
+        const std::lock_guard lock(mutex_);
+        if (givenUp_)
+            return false;
+        change(result_);
+        return true;
+    }
+    // The next draw of the random source; nothing once the window gave up on the run.
+    std::optional<float> draw(RandomSource& random);
+    // What the last page is built from, should the window give up on the run while it writes.
+    void setPageTemplate(const PageTemplate& pageTemplate);
+    void end();
+
+private:
+    std::atomic<Stage> stage_ { Stage::Opening };
+    std::atomic<qint64> done_ { 0 };
+    std::atomic<qint64> total_ { 0 };
+    std::atomic<quint64> steps_ { 0 };
+    std::atomic<bool> stopWriting_ { false };
+    std::atomic<bool> stopWaiting_ { false };
+
+    mutable std::mutex mutex_;
+    RunResult result_;
+    std::optional<PageTemplate> pageTemplate_;
+    bool givenUp_ = false;
+    bool ended_ = false;
 };
 
 // Reloads the keyword list of the folder and writes one page per keyword into it. No existing file is
 // replaced: a taken name gets a number appended, drawn again until a free name is found. Each page appears
 // whole or not at all, only in the folder that was there when the run began, and is on the disk when the run
-// returns, unless the progress ended the wait for the disk (RunResult::flushUnconfirmed).
-RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random,
-    RunProgress* progress = nullptr);
-// The same run on a thread of its own: its result goes to hold, through which the window may give up on it while it
-// waits on its folder (background_run.h).
-void runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random,
-    RunProgress* progress, RunHold& hold);
+// ends, unless the wait for the disk was ended (RunResult::flushUnconfirmed).
+void runGeneration(
+    const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random, RunControl& control);
+// The same, on the calling thread, for its outcome.
+RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random);
+
+// The reload alone, as the hidden button "Put into listbox from file" does it: the list lands in the outcome.
+void runReload(const QString& folder, FileSystem& fileSystem, std::uint64_t memoryAvailable, RunControl& control);
 
 // The title the pages carry: the title field, or the promotion URL when it is empty.
 QString titleOfPages(const QString& titleField);
 
 // The collision suffix for one draw of the random sequence: 0 to 10000, halves to the even neighbour.
 int suffixForDraw(float draw);
+inline constexpr int largestSuffix = 10000;

@@ -53,38 +53,24 @@ bool fitsInAFileName(QStringView stem)
     return stem.size() <= limit && stem.toUtf8().size() <= limit;
 }
 
-QString StemProblem::text() const
-{
-    switch (kind) {
-    case Kind::None:
-        break;
-    case Kind::TooLong:
-        return QStringLiteral("is too long for a file name");
-    case Kind::PathSeparator:
-        return QStringLiteral("holds a path separator");
-    case Kind::ControlCharacter:
-        return QStringLiteral("holds a control character");
-    case Kind::RefusedCharacter:
-        return QStringLiteral("holds the character %1, which file names cannot hold").arg(character);
-    case Kind::ReservedDeviceName:
-        return QStringLiteral("is a name that Windows reserves for a device");
-    }
-    return {};
-}
-
 StemProblem pageStemProblem(QStringView stem)
 {
     using Kind = StemProblem::Kind;
     if (!fitsInAFileName(stem))
         return { Kind::TooLong };
-    for (const QChar c : stem) {
+    for (qsizetype i = 0; i < stem.size(); ++i) {
+        const QChar c = stem.at(i);
         const char16_t u = c.unicode();
         if (u == u'/' || u == u'\\')
-            return { Kind::PathSeparator };
+            return { Kind::PathSeparator, c };
         if (u < 0x20 || u == 0x7F)
             return { Kind::ControlCharacter };
         if (StemProblem::refusedCharacters.contains(c))
             return { Kind::RefusedCharacter, c };
+        if (c.isHighSurrogate() && i + 1 < stem.size() && stem.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return { Kind::BrokenCharacter };
     }
     if (isReservedDeviceName(stem))
         return { Kind::ReservedDeviceName };

@@ -8,28 +8,31 @@
 
 inline constexpr QLatin1StringView pageExtension(".html");
 
+// A line of more code units than this holds more than 255 characters in any encoding, as none spends more than
+// four bytes on one: no file name can take it, and it is refused without being decoded.
+inline constexpr qsizetype longestLineOfAName = 4 * 255;
+
 // True when stem + ".html" is a name that every file system takes: at most 255 UTF-16 units and 255 bytes.
 bool fitsInAFileName(QStringView stem);
 
 // What keeps a stem from naming a page file.
 struct StemProblem {
-    enum class Kind : quint8 { None, TooLong, PathSeparator, ControlCharacter, RefusedCharacter, ReservedDeviceName };
+    enum class Kind : quint8 {
+        None,
+        TooLong,
+        PathSeparator,
+        ControlCharacter,
+        RefusedCharacter,
+        ReservedDeviceName,
+        BrokenCharacter, // half of a UTF-16 pair, which no name holds: it would be written as another character
+    };
     // The characters that no file name holds besides separators and control characters.
     static constexpr QStringView refusedCharacters = u"<>:\"|?*";
 
-    StemProblem() = default;
-    StemProblem(Kind kind, QChar character = {})
-        : kind(kind)
-        , character(character)
-    {
-    }
-
     Kind kind = Kind::None;
-    QChar character; // RefusedCharacter: which one
+    QChar character = {}; // PathSeparator and RefusedCharacter: which one
 
     bool isNone() const { return kind == Kind::None; }
-    // Why, as messages say it after the keyword ("holds a path separator"); empty for None.
-    QString text() const;
 };
 
 // Why the stem cannot name a page file; None when it can. The empty stem is valid.

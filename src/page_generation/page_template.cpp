@@ -1,13 +1,35 @@
 #include "page_generation/page_template.h"
 
-#include "page_generation/page_encoding.h"
 #include "page_generation/product.h"
+
+#include <QStringView>
 
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
 } // namespace
+
+QByteArray toPageEncoding(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 0x80) {
+            bytes.append(char(unit));
+            continue;
+        }
+        char32_t character = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            character = QChar::surrogateToUcs4(unit, text.at(++i).unicode());
+        else if (QChar::isSurrogate(unit))
+            character = QChar::ReplacementCharacter; // half a character stands for none
+
+        bytes.append("&#").append(QByteArray::number(quint32(character))).append(';');
+    }
+    return bytes;
+}
 
 QString linkAddress(const QString& linkTarget)
 {

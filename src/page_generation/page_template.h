@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 // Plain pages leave the visitor on the page; refresh pages send the visitor on to the link target at once.
 enum class PageForm { Plain, Refresh };
@@ -25,7 +26,7 @@ public:
 
     // The page text, without a line break after its last line.
     QString page(const QString& keyword) const;
-    // The page file's bytes: the page text in the system's encoding followed by CR LF.
+    // The page file's bytes: the page text in the page encoding followed by CR LF.
     QByteArray fileBytes(QByteArrayView encodedKeyword) const;
 
 private:
@@ -40,6 +41,11 @@ private:
 // The address a page's link and refresh line go to: the link target as typed when it begins with "http://" or
 // "https://" in any letter case, else the target with "http://" in front.
 QString linkAddress(const QString& linkTarget);
+
+// The text as a page's bytes: ASCII, every other character as a decimal character reference (&#233;), so that
+// the page reads right whatever character set a server sends it with or a browser takes it for. ASCII text keeps
+// its bytes.
+QByteArray toPageEncoding(QStringView text);
 
 // Line breaks as a text widget may hand them over (LF, CR, CR LF, paragraph and line separators) become CR LF.
 QString withCrLfBreaks(const QString& text);

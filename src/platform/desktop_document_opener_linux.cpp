@@ -8,17 +8,22 @@ namespace {
 // xdg-open fails at once when it fails; an exit later is the editor's own, which it may wait for.
 constexpr qint64 answerWithinMs = 15000;
 
-QString xdgOpenFailure(int status)
+OpenFailure xdgOpenFailure(OpenFailure::Kind kind, int status = 0)
+{
+    return { kind, QStringLiteral("xdg-open"), status };
+}
+
+OpenFailure::Kind kindOfStatus(int status)
 {
     switch (status) {
     case 2:
-        return QStringLiteral("xdg-open did not find the file");
+        return OpenFailure::FileNotFound;
     case 3:
-        return QStringLiteral("xdg-open is missing a tool it needs");
+        return OpenFailure::ToolMissing;
     case 4:
-        return QStringLiteral("xdg-open found no application that could open it");
+        return OpenFailure::NoApplication;
     default:
-        return QStringLiteral("xdg-open failed with status %1").arg(status);
+        return OpenFailure::Failed;
     }
 }
 
@@ -38,16 +43,16 @@ void DesktopDocumentOpener::open(const QString& path, Failed failed)
         process, &QProcess::finished, process, [process, failed, started](int status, QProcess::ExitStatus exit) {
             if (started.elapsed() < answerWithinMs) {
                 if (exit != QProcess::NormalExit)
-                    failed(QStringLiteral("xdg-open ended abnormally"));
+                    failed(xdgOpenFailure(OpenFailure::EndedAbnormally));
                 else if (status != 0)
-                    failed(xdgOpenFailure(status));
+                    failed(xdgOpenFailure(kindOfStatus(status), status));
             }
             process->deleteLater();
         });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        failed(QStringLiteral("xdg-open, which opens documents on this desktop, could not be started"));
+        failed(xdgOpenFailure(OpenFailure::NotStarted));
         process->deleteLater();
     });
     // Still running when the program ends, it is left alone: it may be holding the editor.

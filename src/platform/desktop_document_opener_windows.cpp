@@ -7,5 +7,5 @@ void DesktopDocumentOpener::open(const QString& path, Failed failed)
 {
     // A file URL: the path is a document to open, never a command line. The shell answers at once.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        failed(QStringLiteral("Windows has no application for it"));
+        failed({ OpenFailure::NoApplication, QStringLiteral("Windows") });
 }

@@ -16,8 +16,3 @@ QString eightBitToText(QByteArrayView bytes);
 // The text in the system's 8-bit encoding, or nothing when a character has no place in it. No best fit: "ā"
 // must not quietly become "a", and the bytes read back as the text.
 std::optional<QByteArray> textToSystemEightBit(QStringView text);
-
-// The text as a page holds it as bytes, or nothing when a character must become a character reference. Pages
-// name no character set, and servers send them with their own or none: on Windows the ANSI code page, as
-// textToSystemEightBit; elsewhere ASCII only, so that a page reads the same whatever a browser takes it for.
-std::optional<QByteArray> textToPageBytes(QStringView text);

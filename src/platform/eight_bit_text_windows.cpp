@@ -47,8 +47,3 @@ std::optional<QByteArray> textToSystemEightBit(QStringView text)
         return std::nullopt;
     return bytes;
 }
-
-std::optional<QByteArray> textToPageBytes(QStringView text)
-{
-    return textToSystemEightBit(text);
-}

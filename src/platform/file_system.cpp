@@ -1,10 +1,7 @@
 #include "platform/file_system.h"
 
-#include "platform/path_kind.h"
 #include "platform/regular_file.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -56,7 +53,7 @@ bool isTemporaryFileName(const QString& name)
         && isNumberUpTo(numbers.sliced(dash + 1), quint64(std::numeric_limits<int>::max()));
 }
 
-FileSystem::NewFileResult FileSystem::writeNewFile(const QString& path, QByteArrayView bytes, QString& error)
+NewFileResult FileSystem::writeNewFile(const QString& path, QByteArrayView bytes, QString& error)
 {
     const QFileInfo info(path);
     const std::unique_ptr<OpenFolder> folder = openFolder(info.path(), error);
@@ -71,20 +68,10 @@ bool LocalFileSystem::FolderExists(const QString& path)
     return QFileInfo(path).isDir();
 }
 
-bool LocalFileSystem::CreateFolder(const QString& path, QString& error)
+bool LocalFileSystem::CreateFolder(const QString& path, QString& systemError)
 {
     // Only the last level is made, as a missing parent is a fault worth reporting.
-    QString refused;
-    if (makeFolder(path, refused) || FolderExists(path))
-        return true;
-    const QFileInfo info(path);
-    if (info.exists() || info.isSymLink())
-        error = pathKindText(pathKind(path)) + QStringLiteral(" of that name is in the way");
-    else if (!QFileInfo(info.absolutePath()).isDir())
-        error = QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(info.absolutePath()));
-    else
-        error = refused;
-    return false;
+    return makeFolder(path, systemError) || FolderExists(path);
 }
 
 bool LocalFileSystem::FileExists(const QString& path)
@@ -92,8 +79,9 @@ bool LocalFileSystem::FileExists(const QString& path)
     return QFileInfo(path).isFile();
 }
 
-FileSystem::ReadResult LocalFileSystem::readFile(const QString& path, ChunkSink& sink, QString& error)
+ReadOutcome LocalFileSystem::readFile(const QString& path, ChunkSink& sink)
 {
     RegularFile file;
-    return readRegularFile(file, file.open(path, error), sink, error);
+    ReadOutcome outcome;
+    return file.open(path, outcome) ? file.readInto(sink) : outcome;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/path_kind.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -17,11 +19,16 @@ public:
     virtual bool add(QByteArrayView bytes) = 0;
 };
 
-enum class NewFileResult { Written, AlreadyExists, Failed };
-
 // How reading a file ended. Changed: the file was cut, grew, or was written to while it was read, so that what
 // was read is not what it holds, nor what it held.
-enum class ReadResult { Read, NotAFile, Failed, Stopped, Changed };
+struct ReadOutcome {
+    enum Result { Read, Missing, NotAFile, Failed, Stopped, Changed };
+    Result result = Failed;
+    PathKind found = PathKind::File; // NotAFile: what stands at the path instead
+    QString systemError; // Failed: the system's reason, whether the file could not be opened or failed half-way
+};
+
+enum class NewFileResult { Written, AlreadyExists, Failed };
 
 // A file written whole in a folder but not yet under its name: nobody sees it as a page until it is named. If
 // it gets no name it is removed, and if the program is ended meanwhile it leaves no page behind.
@@ -33,32 +40,6 @@ public:
     virtual NewFileResult name(const QString& fileName, QString& error) = 0;
 };
 
-// A flush of a folder's disk under way. It goes on by itself whether anyone waits for it or not, also after
-// its owner lets go of it: the disk takes the files anyway, and nobody has to wait for a slow one.
-class FolderFlush {
-public:
-    virtual ~FolderFlush() = default;
-    // Waits at most atMost; true once the disk has taken everything, or has reported a fault (then in error).
-    virtual bool wait(std::chrono::milliseconds atMost, QString& error) = 0;
-};
-
-// A flush that was over when it was started, with the fault the disk reported, if any.
-class FinishedFlush : public FolderFlush {
-public:
-    explicit FinishedFlush(QString error = {})
-        : error_(std::move(error))
-    {
-    }
-    bool wait(std::chrono::milliseconds, QString& error) override
-    {
-        error = error_;
-        return true;
-    }
-
-private:
-    QString error_;
-};
-
 // A folder held open while files are written into it: every file goes into the folder that was there when it
 // was opened, whatever happens to its path meanwhile.
 class OpenFolder {
@@ -66,7 +47,7 @@ public:
     virtual ~OpenFolder() = default;
     // Reads the regular file of that name in this folder into sink, as FileSystem::readFile does, whatever
     // the folder's path leads to meanwhile.
-    virtual ReadResult readFile(const QString& fileName, ChunkSink& sink, QString& error) = 0;
+    virtual ReadOutcome readFile(const QString& fileName, ChunkSink& sink) = 0;
     // The bytes in a new file of the folder that has no name yet, or nothing with error set.
     virtual std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) = 0;
     // False once the folder's path leads elsewhere or nowhere: the folder was moved, deleted or replaced, or it
@@ -75,11 +56,10 @@ public:
     // The system's reason when the folder itself cannot be reached any more, the connection to its file system
     // lost (a network or FUSE mount whose server or process went away); empty otherwise.
     virtual QString connectionLost() { return {}; }
-    // Starts putting everything written on the folder's disk, without making the caller wait for it; the flush
-    // tells a fault the disk reports, now or while the files were written. Where it is worth its cost, the folder
-    // puts its files on the disk in the background from the first one written until this is asked or the folder
-    // goes, so that the last flush waits only for the last moment's files.
-    virtual std::unique_ptr<FolderFlush> flush() = 0;
+    // Puts everything written on the folder's disk. The first call starts it; each call waits at most atMost and is
+    // true once the disk has taken everything, or has reported a fault, now or while the files were written (then in
+    // error). A flush nobody waits for to its end goes on by itself after the folder is let go.
+    virtual bool flush(std::chrono::milliseconds atMost, QString& error) = 0;
     // Whether a file was written under its own name from its first byte, as on a file system that can neither
     // rename without replacing nor link (exFAT and FAT through FUSE): had the program been ended meanwhile,
     // such a file would have been left incomplete.
@@ -93,25 +73,23 @@ public:
     virtual ~FileSystem() = default;
 
     virtual bool FolderExists(const QString& path) = 0;
-    // Creates the last level of the path only; returns false and sets error when the folder is not there afterwards.
-    virtual bool CreateFolder(const QString& path, QString& error) = 0;
+    // Creates the last level of the path only; false with the system's reason when the folder is not there
+    // afterwards.
+    virtual bool CreateFolder(const QString& path, QString& systemError) = 0;
     // True only for a file (not a folder) of that name.
     virtual bool FileExists(const QString& path) = 0;
 
-    using ReadResult = ::ReadResult;
     // Reads a regular file into sink, the bytes it held when it was opened, without ever holding them all; a
-    // file that changes meanwhile is Changed. Anything else is refused at once, without waiting on it, and
-    // error then says what it is ("a named pipe"); on a failure it says why.
-    virtual ReadResult readFile(const QString& path, ChunkSink& sink, QString& error) = 0;
+    // file that changes meanwhile is Changed. Anything else is refused at once, without waiting on it.
+    virtual ReadOutcome readFile(const QString& path, ChunkSink& sink) = 0;
 
-    // The folder held open for writing, or nothing with error set.
-    virtual std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& error) = 0;
+    // The folder held open for writing, or nothing with the system's reason.
+    virtual std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& systemError) = 0;
 
     // Removes what killed runs of the program left in the folder: regular files under a temporary name that no
     // live copy of the program holds, wherever that copy runs.
     virtual void removeAbandonedFiles(const QString& folder) = 0;
 
-    using NewFileResult = ::NewFileResult;
     // Creates the file with its bytes only if no file or folder of that name exists: it appears whole, or not at
     // all.
     NewFileResult writeNewFile(const QString& path, QByteArrayView bytes, QString& error);
@@ -120,33 +98,27 @@ public:
 // The real file system of the machine.
 class LocalFileSystem : public FileSystem {
 public:
-    // How a file is written under no name and then named, best first. The best that the system and the
-    // folder's file system take is used; tests begin further down to try the others. The last writes the file
-    // under its own name, where a file system offers nothing better. Windows has temporary names only.
+    // How a page is written under no name and then named, best first. A way the folder's file system refuses is
+    // given up for the next one, for the rest of the run; tests begin further down to try the others. The last
+    // writes the file under its own name, where a file system offers nothing better. Windows has temporary names only.
     enum class Naming { UnnamedFile, TemporaryName, TemporaryNameLinked, InPlace };
-    // Who makes the system calls on a folder held open for writing: on Linux, a process of their own for a folder
-    // on a server, so that one which stops answering can hold no thread of the program (folder_calls_linux.h), or
-    // for every folder (for tests on a local disk). Windows makes them on the calling thread.
-    enum class FolderCallsMade { ByAProcessOnServers, ByAProcessAlways };
-    explicit LocalFileSystem(Naming best = Naming::UnnamedFile, FolderCallsMade callsMade = {})
+    explicit LocalFileSystem(Naming best = Naming::UnnamedFile)
         : best_(best)
-        , callsMade_(callsMade)
     {
     }
 
     bool FolderExists(const QString& path) override;
-    bool CreateFolder(const QString& path, QString& error) override;
+    bool CreateFolder(const QString& path, QString& systemError) override;
     bool FileExists(const QString& path) override;
-    ReadResult readFile(const QString& path, ChunkSink& sink, QString& error) override;
-    std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& error) override;
+    ReadOutcome readFile(const QString& path, ChunkSink& sink) override;
+    std::unique_ptr<OpenFolder> openFolder(const QString& path, QString& systemError) override;
     void removeAbandonedFiles(const QString& folder) override;
 
 private:
     // Makes the last level of the path; false with the system's reason ("Read-only file system").
-    static bool makeFolder(const QString& path, QString& error);
+    static bool makeFolder(const QString& path, QString& systemError);
 
-    Naming best_;
-    FolderCallsMade callsMade_; // unused on Windows
+    Naming best_; // unused on Windows
 };
 
 // The name a file has while it is written, on systems where it cannot be written under no name: never a page's

@@ -118,10 +118,11 @@ public:
     }
     ~WindowsFolder() override { CloseHandle(handle_); }
 
-    ReadResult readFile(const QString& fileName, ChunkSink& sink, QString& error) override
+    ReadOutcome readFile(const QString& fileName, ChunkSink& sink) override
     {
         RegularFile file;
-        return readRegularFile(file, file.openIn(reinterpret_cast<qintptr>(handle_), fileName, error), sink, error);
+        ReadOutcome outcome;
+        return file.openIn(reinterpret_cast<qintptr>(handle_), fileName, outcome) ? file.readInto(sink) : outcome;
     }
 
     std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) override
@@ -153,11 +154,11 @@ public:
     // Flushing a page needs the page's own handle and waits for the disk each time: the folder is flushed once,
     // at the end, and the pages' bytes are left to the system's lazy writer meanwhile. The folder alone is
     // flushed at once, so it is flushed here and now.
-    std::unique_ptr<FolderFlush> flush() override
+    bool flush(std::chrono::milliseconds, QString& error) override
     {
-        if (FlushFileBuffers(handle_))
-            return std::make_unique<FinishedFlush>();
-        return std::make_unique<FinishedFlush>(systemError(GetLastError()));
+        if (!FlushFileBuffers(handle_))
+            error = systemError(GetLastError());
+        return true;
     }
 
 private:

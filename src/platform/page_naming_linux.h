@@ -1,98 +1,63 @@
 #pragma once
 
 #include "platform/file_system.h"
-#include "platform/folder_calls_linux.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
-#include <algorithm>
-#include <functional>
 #include <memory>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 inline QString systemError(int code)
 {
     return qt_error_string(code);
 }
 
-using Naming = LocalFileSystem::Naming;
-
-// The ways of writing and naming files that the folder's file system takes, learnt from its refusals: a way
-// it refuses is given up for the next one for as long as the folder is held.
-class NamingWays {
-public:
-    explicit NamingWays(Naming best);
-
-    Naming way() const { return way_; }
-    void fallBackTo(Naming worse) { way_ = std::max(way_, worse); }
-    // Only a privileged process may link a descriptor directly; others link it through /proc.
-    bool linkThroughProc() const { return linkThroughProc_; }
-    void onlyLinkThroughProc() { linkThroughProc_ = true; }
-    bool wroteFilesInPlace() const { return wroteFilesInPlace_; }
-    void wroteAFileInPlace() { wroteFilesInPlace_ = true; }
-
-private:
-    Naming way_;
-    bool linkThroughProc_ = false;
-    bool wroteFilesInPlace_ = false;
-};
-
-// What a way of naming answered when it was tried on a scratch file in the folder: 0 for each call that
-// worked, else its errno.
-struct WayAnswer {
-    int created = 0; // the scratch file's creation
-    int named = 0; // its naming under a free name
-};
-
-// The way a folder's pages are written, chosen from what the folder answered when each way, best first, was tried
-// on a scratch file: the first that named one (a taken name refused counts: the call works), else in place where
-// a file could be created, as an exclusive create of the page's own name then works too. Where no scratch file
-// could be created at all, best: the pages tell why, as nothing was learnt.
-Naming chooseNaming(Naming best, const std::function<WayAnswer(Naming)>& tryWay);
-
-// Writes files into a folder held open under no name and names them, in the best way its file system takes.
-// The way is chosen once, before the first file: a file system may refuse a way in any manner (an rclone mount
-// answers a rename without replacing with EINVAL and a link with EIO), and no page is lost to that.
+// Publishes pages in a folder held open: each is written whole where nobody sees it (a file without a name, or one
+// under a temporary name), then given its own name in one step that refuses a name already taken. The way is
+// learnt from the pages themselves, best first: a call the folder's file system refuses as not supported there
+// gives that way up for the next, for the page in hand and every later one, so that no page is lost to it. The last
+// way writes the page under its own name, created only where that name is free.
 class PageNaming {
 public:
-    // folder: the folder's descriptor, held by its owner for as long as this lives, as are the calls made on it.
-    PageNaming(int folder, FolderCalls& calls, Naming best)
-        : fd_(folder)
-        , calls_(calls)
-        , ways_(best)
-    {
-    }
+    using Naming = LocalFileSystem::Naming;
+
+    // folder: the folder's descriptor, held by its owner for as long as this lives. onFuse: the folder is on a
+    // FUSE mount, where a call that is not supported may fail as an I/O error does (rclone answers a link so).
+    PageNaming(int folder, bool onFuse, Naming best);
 
     // The bytes in a new file of the folder that has no name yet, or nothing with error set.
     std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error);
-    bool wroteFilesInPlace() const { return ways_.wroteFilesInPlace(); }
-
-    int fd() const { return fd_; }
-    FolderCalls& calls() const { return calls_; }
-    NamingWays& ways() { return ways_; }
-    // A new file under a temporary name with the bytes in it, locked: its descriptor, or -1 with error set.
-    int writeTemporaryFile(QByteArrayView bytes, QByteArray& name, QString& error);
-
-    // Whether the name still leads to the file held open: some FUSE file systems count no links for any file.
-    bool stillNamed(const QByteArray& name, const struct stat& held) const
-    {
-        struct stat named { };
-        return calls_.fstatat(fd_, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
-            && named.st_ino == held.st_ino;
-    }
+    bool wroteFilesInPlace() const { return wroteFilesInPlace_; }
 
 private:
-    int createTemporaryFile(QByteArray& name, QString& error);
-    // Tries a way on a scratch file under a temporary name, which a start-up clean-up removes should the program
-    // be ended meanwhile, and takes the file away again.
-    WayAnswer tryOnScratch(Naming way);
+    friend class Page;
 
-    int fd_;
-    FolderCalls& calls_;
-    NamingWays ways_;
+    // A page's bytes as they wait for its name: a descriptor, with a temporary name where the way needs one. The way
+    // that writes in place has nothing before the name is known.
+    struct Pending {
+        int fd = -1;
+        QByteArray temporaryName;
+    };
+
+    // Writes the bytes in the way in use; false with errno's code when that fails for another reason than the way.
+    bool prepare(QByteArrayView bytes, Pending& pending, int& code);
+    // Names the pending bytes in the way in use: 0, or errno's code (EEXIST for a taken name).
+    int nameOnce(Pending& pending, QByteArrayView bytes, const QByteArray& target);
+    // Takes the pending bytes away unnamed.
+    void discard(Pending& pending);
+    bool refusedAsNotSupported(int code) const;
+    void fallBack();
+
+    int writeTemporaryFile(QByteArrayView bytes, QByteArray& name, int& code);
+    int createTemporaryFile(QByteArray& name, int& code);
+    // Whether the name still leads to the file held open: some FUSE file systems count no links for any file.
+    bool stillNamed(const QByteArray& name, int fd) const;
+
+    int folder_;
+    bool onFuse_;
+    Naming way_;
+    bool linkThroughProc_ = false; // only a privileged process may link a descriptor directly
+    bool wroteFilesInPlace_ = false;
     int temporaryNames_ = 0;
-    bool wayChosen_ = false;
 };

@@ -17,6 +17,3 @@ PathKind pathKindOfName(const QByteArray& name);
 // empty when it can be reached or fails otherwise.
 QString lostConnection(const QString& path);
 QString lostConnectionOfName(const QByteArray& name);
-
-// "a named pipe", "a folder" ...: for messages that say what stands where a file should be.
-QString pathKindText(PathKind kind);

@@ -1,20 +1,32 @@
 #include "platform/process_memory.h"
 
-#include "platform/memory_limits_linux.h"
-
+#include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <sys/resource.h>
 
 namespace {
 
-// A whole small file of /proc or /sys; empty when it cannot be read.
-std::string fileText(const std::string& path)
+// A figure in kilobytes of a small /proc file ("MemAvailable:   1234 kB"), in bytes; nothing when it is not there.
+std::optional<std::uint64_t> procFigure(const char* file, std::string_view name)
 {
-    std::ifstream in(path);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    std::ifstream in(file);
+    const std::string text { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    const std::size_t at = text.find(name);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const std::size_t digits = text.find_first_not_of(" \t", at + name.size());
+    std::uint64_t kilobytes = 0;
+    if (digits == std::string::npos
+        || std::from_chars(text.data() + digits, text.data() + text.size(), kilobytes).ec != std::errc())
+        return std::nullopt;
+    return kilobytes * 1024;
 }
 
 } // namespace
@@ -22,21 +34,17 @@ std::string fileText(const std::string& path)
 std::uint64_t peakMemoryBytes()
 {
     // VmHWM rather than getrusage: the latter keeps the peak of the process that started this one.
-    return procFigure(fileText("/proc/self/status"), "VmHWM:").value_or(0);
+    return procFigure("/proc/self/status", "VmHWM:").value_or(0);
 }
 
 std::uint64_t availableMemoryBytes()
 {
-    MemoryTexts texts;
-    texts.memInfo = fileText("/proc/meminfo");
-    texts.status = fileText("/proc/self/status");
-    if (struct rlimit limit {}; getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        texts.addressSpaceLimit = limit.rlim_cur;
-    for (const CgroupFolder& folder :
-        memoryCgroupFolders(fileText("/proc/self/cgroup"), fileText("/proc/self/mountinfo"))) {
-        const std::string files = folder.path + "/memory.";
-        texts.cgroups.push_back({ folder.unified, fileText(files + (folder.unified ? "max" : "limit_in_bytes")),
-            fileText(files + (folder.unified ? "current" : "usage_in_bytes")), fileText(files + "stat") });
+    std::uint64_t available
+        = procFigure("/proc/meminfo", "MemAvailable:").value_or(std::numeric_limits<std::uint64_t>::max());
+    if (struct rlimit limit {}; getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        const std::uint64_t mapped = procFigure("/proc/self/status", "VmSize:").value_or(0);
+        available
+            = std::min<std::uint64_t>(available, limit.rlim_cur - std::min<std::uint64_t>(limit.rlim_cur, mapped));
     }
-    return availableMemory(texts);
+    return available;
 }

@@ -4,50 +4,48 @@
 
 #include <algorithm>
 
-RegularFile::Opened RegularFile::refusedOrFailed(PathKind kind, QString& error)
+bool RegularFile::refused(PathKind kind, bool nothingThere, const QString& systemError, ReadOutcome& outcome)
 {
-    if (kind == PathKind::File || kind == PathKind::Missing || kind == PathKind::LinkToNothing)
-        return Opened::Failed;
-    error = pathKindText(kind);
-    return Opened::NotAFile;
+    if (kind != PathKind::File && kind != PathKind::Missing && kind != PathKind::LinkToNothing) {
+        outcome.result = ReadOutcome::NotAFile;
+        outcome.found = kind;
+    } else if (nothingThere) {
+        outcome.result = ReadOutcome::Missing;
+    } else {
+        outcome.result = ReadOutcome::Failed;
+        outcome.systemError = systemError;
+    }
+    return false;
 }
 
-ReadResult RegularFile::readInto(ChunkSink& sink, QString& error)
+ReadOutcome RegularFile::readInto(ChunkSink& sink)
 {
-    if (!sink.start(size()))
-        return ReadResult::Stopped;
+    ReadOutcome outcome;
+    const auto ended = [&](ReadOutcome::Result result) {
+        outcome.result = result;
+        return outcome;
+    };
+    if (!sink.start(opened_.size))
+        return ended(ReadOutcome::Stopped);
     constexpr qint64 chunkSize = 1 << 20;
     QByteArray chunk(chunkSize, Qt::Uninitialized);
-    for (qint64 left = size(); left > 0;) {
-        const qint64 got = read(chunk.data(), std::min(left, chunkSize), error);
+    for (qint64 left = opened_.size; left > 0;) {
+        const qint64 got = read(chunk.data(), std::min(left, chunkSize), outcome.systemError);
         if (got < 0)
-            return ReadResult::Failed;
+            return ended(ReadOutcome::Failed);
         if (got == 0)
-            return ReadResult::Changed; // cut while it was read
+            return ended(ReadOutcome::Changed); // cut while it was read
         left -= got;
         if (!sink.add(QByteArrayView(chunk.constData(), got)))
-            return ReadResult::Stopped;
+            return ended(ReadOutcome::Stopped);
     }
     // A file saved in place by an editor, cut, or added to, all while it was read, was read partly as it was
     // and partly as it is: its keywords may be cut in the middle, or a character cut in two.
     char past = 0;
-    const qint64 more = read(&past, 1, error);
+    const qint64 more = read(&past, 1, outcome.systemError);
     if (more < 0)
-        return ReadResult::Failed;
+        return ended(ReadOutcome::Failed);
     if (more > 0 || stateNow() != opened_)
-        return ReadResult::Changed;
-    return ReadResult::Read;
-}
-
-ReadResult readRegularFile(RegularFile& file, RegularFile::Opened opened, ChunkSink& sink, QString& error)
-{
-    switch (opened) {
-    case RegularFile::Opened::File:
-        break;
-    case RegularFile::Opened::NotAFile:
-        return ReadResult::NotAFile;
-    case RegularFile::Opened::Failed:
-        return ReadResult::Failed;
-    }
-    return file.readInto(sink, error);
+        return ended(ReadOutcome::Changed);
+    return ended(ReadOutcome::Read);
 }

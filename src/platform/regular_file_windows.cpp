@@ -48,43 +48,39 @@ RegularFile::~RegularFile()
         CloseHandle(handleOf(handle_));
 }
 
-RegularFile::Opened RegularFile::open(const QString& path, QString& error)
+bool RegularFile::open(const QString& path, ReadOutcome& outcome)
 {
     // Backup semantics open a folder too, so that it is told apart from a file that cannot be opened.
     const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
         GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        error = qt_error_string(-1);
-        return refusedOrFailed(pathKind(path), error);
+        const DWORD code = GetLastError();
+        const bool nothingThere = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+        return refused(pathKind(path), nothingThere, qt_error_string(int(code)), outcome);
     }
     handle_ = reinterpret_cast<qintptr>(handle);
     const DWORD type = GetFileType(handle);
     BY_HANDLE_FILE_INFORMATION info {};
-    if (type == FILE_TYPE_DISK && !GetFileInformationByHandle(handle, &info)) {
-        error = qt_error_string(-1);
-        return Opened::Failed;
-    }
+    if (type == FILE_TYPE_DISK && !GetFileInformationByHandle(handle, &info))
+        return refused(PathKind::File, false, qt_error_string(-1), outcome);
     if (type != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         const PathKind kind = type == FILE_TYPE_PIPE ? PathKind::Pipe
             : type == FILE_TYPE_DISK                 ? PathKind::Folder
                                                      : PathKind::Device;
-        error = pathKindText(kind);
-        return Opened::NotAFile;
+        return refused(kind, false, {}, outcome);
     }
     opened_ = stateOf(info);
-    return Opened::File;
+    return true;
 }
 
-RegularFile::Opened RegularFile::openIn(qintptr folder, const QString& name, QString& error)
+bool RegularFile::openIn(qintptr folder, const QString& name, ReadOutcome& outcome)
 {
     // The folder is held without FILE_SHARE_DELETE: its path leads to it for as long as it is held.
     const QString folderPath = heldFolderPath(handleOf(folder));
-    if (folderPath.isEmpty()) {
-        error = qt_error_string(-1);
-        return Opened::Failed;
-    }
-    return open(folderPath + u'\\' + name, error);
+    if (folderPath.isEmpty())
+        return refused(PathKind::File, false, qt_error_string(-1), outcome);
+    return open(folderPath + u'\\' + name, outcome);
 }
 
 std::optional<RegularFile::State> RegularFile::stateNow() const

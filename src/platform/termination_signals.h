@@ -2,8 +2,9 @@
 
 #include <functional>
 
-// Turns SIGTERM and SIGHUP, which a logout, a shutdown or a closed terminal send, into a call of onRequest on the
-// thread of the event loop, which must be running to hear them. A write past a file-size limit fails with an
+// Turns SIGTERM, SIGHUP and SIGINT, which a logout, a shutdown, a closed terminal and Ctrl+C send, into a call of
+// onRequest on the thread of the event loop, which must be running to hear them. A signal that the program was
+// started with ignored (as nohup ignores SIGHUP) stays ignored. A write past a file-size limit fails with an
 // error, as on a full disk, instead of killing the program. Windows sends no such signals: a logoff reaches the
 // program as a window message, which Qt answers by quitting, and the system ends whatever still runs.
 //

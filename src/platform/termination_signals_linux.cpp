@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int terminationSignals[] = { SIGTERM, SIGHUP, SIGINT };
+
 // The handler may only write to a pipe; the event loop hears the pipe and tells the request.
 int wakeUp[2] = { -1, -1 };
 
@@ -41,15 +43,18 @@ void hearTerminationSignals(std::function<void()> onRequest)
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART; // a page being written goes on being written
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    for (const int signal : terminationSignals) {
+        struct sigaction inherited { };
+        if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler != SIG_IGN)
+            sigaction(signal, &action, nullptr);
+    }
 }
 
 void leaveTerminationSignalsToOtherThreads()
 {
     sigset_t termination;
     sigemptyset(&termination);
-    sigaddset(&termination, SIGTERM);
-    sigaddset(&termination, SIGHUP);
+    for (const int signal : terminationSignals)
+        sigaddset(&termination, signal);
     pthread_sigmask(SIG_BLOCK, &termination, nullptr);
 }

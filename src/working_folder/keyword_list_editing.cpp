@@ -1,30 +1,54 @@
 #include "working_folder/keyword_list_editing.h"
 
 #include "page_generation/keyword_list.h"
-#include "page_generation/message_boxes.h"
 #include "platform/document_opener.h"
 #include "platform/file_system.h"
-#include "platform/working_folder_location.h"
+#include "platform/system_folders.h"
 
-void editKeywordList(const QString& folder, FileSystem& fileSystem, MessageBoxes& messages, DocumentOpener& opener)
+namespace {
+
+QString whyNotOpened(const OpenFailure& failure)
 {
-    messages.show({ MessageIcon::Information, QStringLiteral("Write all your keywords one word or phrase per line") });
+    switch (failure.kind) {
+    case OpenFailure::NotStarted:
+        return QStringLiteral("%1, which opens documents on this desktop, could not be started").arg(failure.opener);
+    case OpenFailure::EndedAbnormally:
+        return QStringLiteral("%1 ended abnormally").arg(failure.opener);
+    case OpenFailure::FileNotFound:
+        return QStringLiteral("%1 did not find the file").arg(failure.opener);
+    case OpenFailure::ToolMissing:
+        return QStringLiteral("%1 is missing a tool it needs").arg(failure.opener);
+    case OpenFailure::NoApplication:
+        return QStringLiteral("%1 found no application that could open it").arg(failure.opener);
+    case OpenFailure::Failed:
+        break;
+    }
+    return QStringLiteral("%1 failed with status %2").arg(failure.opener).arg(failure.status);
+}
 
+} // namespace
+
+Message writeKeywordsNote()
+{
+    return { MessageIcon::Information, QStringLiteral("Write all your keywords one word or phrase per line") };
+}
+
+void openKeywordList(const QString& folder, FileSystem& fileSystem, MessageBoxes& messages, DocumentOpener& opener)
+{
     const QString listPath = keywordListPath(folder);
     if (!fileSystem.FileExists(listPath)) {
         QString error;
-        if (fileSystem.writeNewFile(listPath, {}, error) == FileSystem::NewFileResult::Failed) {
+        if (fileSystem.writeNewFile(listPath, {}, error) == NewFileResult::Failed) {
             messages.show({ MessageIcon::Exclamation,
-                QStringLiteral("The keyword list %1 is missing and could not be "
-                               "created: %2.")
+                QStringLiteral("The keyword list %1 is missing and could not be created: %2.")
                     .arg(nativePath(listPath), error) });
             return;
         }
     }
-    opener.open(listPath, [&messages, listPath](const QString& reason) {
+    opener.open(listPath, [&messages, listPath](const OpenFailure& failure) {
         messages.show({ MessageIcon::Exclamation,
             QStringLiteral("The desktop could not open the keyword list: %1. Open %2 with a text editor, write "
                            "one keyword per line and save it.")
-                .arg(reason, nativePath(listPath)) });
+                .arg(whyNotOpened(failure), nativePath(listPath)) });
     });
 }

@@ -1,11 +1,14 @@
 #include "working_folder/startup_preparation.h"
 
+#include "page_generation/closing_message.h"
 #include "page_generation/keyword_list.h"
 #include "page_generation/product.h"
 #include "platform/file_system.h"
 #include "platform/path_kind.h"
-#include "platform/working_folder_location.h"
+#include "platform/system_folders.h"
 #include "text/text_lines.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -13,6 +16,23 @@ QString cannotStart(const QString& what, const QString& path, const QString& rea
 {
     return QStringLiteral("%1 %2 could not be created: %3.\n\n%4 cannot start without it.")
         .arg(what, nativePath(path), reason, Product::applicationTitle);
+}
+
+QString inTheWay(const QString& path)
+{
+    return pathKindText(pathKind(path)) + QStringLiteral(" of that name is in the way");
+}
+
+// Why the folder is not there after the system was asked to make it.
+QString whyNoFolder(const QString& path, const QString& systemError)
+{
+    if (pathKind(path) != PathKind::Missing)
+        return inTheWay(path);
+    // Only the last level is made, as a missing parent is a fault worth reporting.
+    const QString parent = QFileInfo(path).absolutePath();
+    if (!QFileInfo(parent).isDir())
+        return QStringLiteral("the folder %1 does not exist").arg(nativePath(parent));
+    return systemError;
 }
 
 } // namespace
@@ -25,12 +45,12 @@ QString folderUnreachableText(const QString& what, const QString& nativeFolder, 
 
 QString prepareWorkingFolder(FileSystem& fileSystem, const QString& folder)
 {
-    QString error;
     if (const QString lost = lostConnection(folder); !lost.isEmpty())
         return folderUnreachableText(QStringLiteral("The working folder"), nativePath(folder), lost)
             + QStringLiteral("\n\n%1 cannot start without it.").arg(Product::applicationTitle);
+    QString error;
     if (!fileSystem.FolderExists(folder) && !fileSystem.CreateFolder(folder, error))
-        return cannotStart(QStringLiteral("The working folder"), folder, error);
+        return cannotStart(QStringLiteral("The working folder"), folder, whyNoFolder(folder, error));
     fileSystem.removeAbandonedFiles(folder);
 
     const QString listPath = keywordListPath(folder);
@@ -38,14 +58,13 @@ QString prepareWorkingFolder(FileSystem& fileSystem, const QString& folder)
         return {};
     // Created only if still absent, so a list that appears meanwhile is never replaced.
     switch (fileSystem.writeNewFile(listPath, encodeTextLine(Product::promotionUrl()), error)) {
-    case FileSystem::NewFileResult::Written:
+    case NewFileResult::Written:
         return {};
-    case FileSystem::NewFileResult::AlreadyExists:
+    case NewFileResult::AlreadyExists:
         if (fileSystem.FileExists(listPath))
             return {};
-        return cannotStart(QStringLiteral("The keyword list"), listPath,
-            pathKindText(pathKind(listPath)) + QStringLiteral(" of that name is in the way"));
-    case FileSystem::NewFileResult::Failed:
+        return cannotStart(QStringLiteral("The keyword list"), listPath, inTheWay(listPath));
+    case NewFileResult::Failed:
         break;
     }
     return cannotStart(QStringLiteral("The keyword list"), listPath, error);

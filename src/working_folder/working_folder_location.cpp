@@ -1,7 +1,7 @@
 #include "working_folder/working_folder_location.h"
 
 #include "platform/path_kind.h"
-#include "platform/working_folder_location.h"
+#include "platform/system_folders.h"
 #include "working_folder/startup_preparation.h"
 
 #include <QDir>

@@ -97,7 +97,7 @@ if stall_server_during_run "$pid" "$remote"; then
     echo "$name: the message came $took s after Cancel: ${message%%$'\n'*}"
     awk -v s="$took" -v at_once="$at_once_seconds" 'BEGIN { exit !(s <= at_once) }' ||
       fail "$name: the message came $took s after Cancel"
-    grep -qx 'progress: Cancel pressed, the dialog closed' "$out" ||
+    grep -qx 'progress: Cancel pressed' "$out" ||
       fail "$name: the progress dialog did not answer Cancel"
     [[ $message == "$started_text"*" of $keywords pages written in $scratch/mnt-cancel/ISP."* ]] ||
       fail "$name: the message does not tell the pages written: $message"

@@ -8,7 +8,7 @@
 #include "page_generation/keyword_list.h"
 #include "platform/process_memory.h"
 #include "support/fakes.h"
-#include "support/faulty_file_system.h"
+#include "support/folder_double.h"
 #include "support/folder_files.h"
 #include "support/pages.h"
 #include "support/qt_printers.h"
@@ -28,6 +28,8 @@ using Files = QMap<QString, QByteArray>;
 const char* const diskFull = "could not be written: No space left on device";
 const char* const readOnly = "could not be written: Permission denied";
 const char* const ioError = "could not be written: Input/output error";
+const char* const everyNameTaken
+    = "its name, and its name with every number from 0 to 10000, are taken: move some of those pages out of the folder";
 
 class FaultyDisk : public testing::Test {
 protected:
@@ -49,7 +51,7 @@ protected:
     {
         QStringList outcomes;
         for (qsizetype i = 0; i < result.outcomes.size(); ++i)
-            outcomes.append(result.outcomes.written(i) ? pages.fileName(i) : u'!' + result.skipReason(i));
+            outcomes.append(result.outcomes.written(i) ? fileSystem.pageName(result, i) : u'!' + skipReason(result, i));
         return outcomes;
     }
 
@@ -59,7 +61,7 @@ protected:
         Files expected = before;
         for (qsizetype i = 0; i < result.outcomes.size(); ++i)
             if (result.outcomes.written(i))
-                expected.insert(pages.fileName(i), pageBytes(result.list.keywords.line(i)));
+                expected.insert(fileSystem.pageName(result, i), pageBytes(result.list.keywords.line(i)));
         EXPECT_EQ(filesIn(folder), expected);
     }
 
@@ -67,15 +69,14 @@ protected:
 
     QTemporaryDir root;
     const QString folder = root.filePath(QStringLiteral("ISP"));
-    FaultyFileSystem fileSystem;
+    FolderDouble fileSystem;
     ScriptedRandom random { { 0.1234f, 0.5f } };
     RunInputs inputs;
-    WrittenPages pages { inputs };
 };
 
 struct WriteFaultCase {
     const char* name;
-    std::function<void(FaultyFileSystem&)> fault;
+    std::function<void(FolderDouble&)> fault;
     QStringList pagesBefore;
     QByteArray list;
     QStringList outcomes; // as FaultyDisk::outcomesOf gives them
@@ -110,38 +111,36 @@ TEST_P(WriteFaults, LeaveNoPartialPageAndReportEveryKeyword)
 
 INSTANTIATE_TEST_SUITE_P(Table, WriteFaults,
     testing::Values(
-        WriteFaultCase { "DiskFullOnTheThirdPage", [](FaultyFileSystem& fs) { fs.newFilesBeforeDiskFull = 2; }, {},
+        WriteFaultCase { "DiskFullOnTheThirdPage", [](FolderDouble& fs) { fs.newFilesBeforeDiskFull = 2; }, {},
             "a\r\nb\r\nc\r\nd\r\ne\r\n",
             { "a.html", "b.html", u'!' + QString(diskFull), u'!' + QString(diskFull), u'!' + QString(diskFull) } },
-        WriteFaultCase { "DiskFullOnTheFirstPage", [](FaultyFileSystem& fs) { fs.newFilesBeforeDiskFull = 0; }, {},
+        WriteFaultCase { "DiskFullOnTheFirstPage", [](FolderDouble& fs) { fs.newFilesBeforeDiskFull = 0; }, {},
             "a\r\nb\r\n", { u'!' + QString(diskFull), u'!' + QString(diskFull) } },
         // A page is written before any name is tried: a full disk stops it even where its name is taken.
-        WriteFaultCase { "DiskFullBeforeATakenName", [](FaultyFileSystem& fs) { fs.newFilesBeforeDiskFull = 1; },
+        WriteFaultCase { "DiskFullBeforeATakenName", [](FolderDouble& fs) { fs.newFilesBeforeDiskFull = 1; },
             { "b.html" }, "a\r\nb\r\nc\r\n", { "a.html", u'!' + QString(diskFull), u'!' + QString(diskFull) } },
         WriteFaultCase { "WriteErrorInTheMiddleOfAPage",
-            [](FaultyFileSystem& fs) { fs.failWrite = [](int write) { return write == 1; }; }, {}, "a\r\nb\r\nc\r\n",
+            [](FolderDouble& fs) { fs.failWrite = [](int write) { return write == 1; }; }, {}, "a\r\nb\r\nc\r\n",
             { "a.html", u'!' + QString(diskFull), "c.html" } },
         WriteFaultCase { "WriteErrorOnAKeywordWhoseNameIsTaken",
-            [](FaultyFileSystem& fs) { fs.failWrite = [](int write) { return write == 0; }; }, { "a.html" },
-            "a\r\nb\r\n", { u'!' + QString(diskFull), "b.html" } },
+            [](FolderDouble& fs) { fs.failWrite = [](int write) { return write == 0; }; }, { "a.html" }, "a\r\nb\r\n",
+            { u'!' + QString(diskFull), "b.html" } },
         // A name that fails for another reason than being taken settles the keyword: no other number is tried.
         WriteFaultCase { "ExistenceTestFailsOnANumberedName",
-            [](FaultyFileSystem& fs) {
-                fs.failExistenceTest = [](const QString& p) { return p.endsWith("/a1234.html"); };
-            },
+            [](FolderDouble& fs) { fs.failExistenceTest = [](const QString& p) { return p.endsWith("/a1234.html"); }; },
             { "a.html" }, "a\r\nb\r\n", { u'!' + QString(ioError), "b.html" } },
         WriteFaultCase { "FolderTurnsReadOnlyAfterTheFirstPage",
-            [](FaultyFileSystem& fs) { fs.newFilesBeforeReadOnly = 1; }, {}, "a\r\nb\r\nc\r\n",
+            [](FolderDouble& fs) { fs.newFilesBeforeReadOnly = 1; }, {}, "a\r\nb\r\nc\r\n",
             { "a.html", u'!' + QString(readOnly), u'!' + QString(readOnly) } },
-        WriteFaultCase { "ReadOnlyFolderKeepsItsPages", [](FaultyFileSystem& fs) { fs.newFilesBeforeReadOnly = 0; },
+        WriteFaultCase { "ReadOnlyFolderKeepsItsPages", [](FolderDouble& fs) { fs.newFilesBeforeReadOnly = 0; },
             { "a.html", "a1234.html" }, "a\r\nb\r\n", { u'!' + QString(readOnly), u'!' + QString(readOnly) } },
         WriteFaultCase { "ExistenceTestFails",
-            [](FaultyFileSystem& fs) { fs.failExistenceTest = [](const QString& p) { return p.endsWith("/b.html"); }; },
+            [](FolderDouble& fs) { fs.failExistenceTest = [](const QString& p) { return p.endsWith("/b.html"); }; },
             { "b.html" }, "a\r\nb\r\nc\r\n", { "a.html", u'!' + QString(ioError), "c.html" } },
         // An existence test that always says "taken" ends after every number, not in an endless search.
         WriteFaultCase { "ExistenceTestSaysEveryNameIsTaken",
-            [](FaultyFileSystem& fs) { fs.seemsTaken = [](const QString& p) { return p.contains("/b"); }; }, {},
-            "a\r\nb\r\nc\r\n", { "a.html", "!every name from b0.html to b10000.html is taken", "c.html" } }),
+            [](FolderDouble& fs) { fs.seemsTaken = [](const QString& p) { return p.contains("/b"); }; }, {},
+            "a\r\nb\r\nc\r\n", { "a.html", u'!' + QString(everyNameTaken), "c.html" } }),
     [](const testing::TestParamInfo<WriteFaultCase>& info) { return info.param.name; });
 
 class DiskFullOnPage : public FaultyDisk, public testing::WithParamInterface<int> { };
@@ -161,7 +160,7 @@ TEST_P(DiskFullOnPage, WritesThePagesBeforeAndSkipsEveryLaterKeyword)
 
     ASSERT_EQ(result.outcomes.size(), keywords);
     for (int i = 0; i < keywords; ++i)
-        EXPECT_EQ(result.skipReason(i), i < fullAfter ? QString() : QString(diskFull)) << i;
+        EXPECT_EQ(skipReason(result, i), i < fullAfter ? QString() : QString(diskFull)) << i;
     EXPECT_EQ(result.pagesWritten, std::min(fullAfter, keywords));
     expectOnlyWholeReportedPages(before, result);
     // Every keyword's page was written or tried once, so the run did go on to the end.
@@ -172,11 +171,14 @@ TEST_P(DiskFullOnPage, WritesThePagesBeforeAndSkipsEveryLaterKeyword)
 
 INSTANTIATE_TEST_SUITE_P(K, DiskFullOnPage, testing::Values(0, 1, 4, 7, 8));
 
+const QString readFailed = "list.txt in /ISP could not be read (Input/output error), so no page was written. Make sure "
+                           "the disk or the server that holds it answers, then make the pages again.";
+
 // What happens to the list after the window has reloaded it and before the run reads it again.
 struct ListFaultCase {
     const char* name;
-    std::function<void(FaultyFileSystem&, const QString& listPath)> fault;
-    QString message = keywordListUnreadableText("/ISP"); // the closing message's text
+    std::function<void(FolderDouble&, const QString& listPath)> fault;
+    QString message = keywordListMissingText("/ISP"); // the closing message's text
 };
 
 void PrintTo(const ListFaultCase& c, std::ostream* os)
@@ -210,16 +212,15 @@ TEST_P(ListFaults, BetweenReloadAndRunWriteNothingAndSayWhyTheListWasNotRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ListFaults,
-    testing::Values(ListFaultCase { "Vanishes", [](FaultyFileSystem&, const QString& list) { QFile::remove(list); } },
-        ListFaultCase { "FailsToRead",
-            [](FaultyFileSystem& fs, const QString&) { fs.failRead = [](const QString&) { return true; }; } },
-        ListFaultCase { "FailsHalfWay", [](FaultyFileSystem& fs, const QString&) { fs.readFailsAfterBytes = 3; },
-            "list.txt in /ISP could not be read (Input/output error), so no page was written. Make sure the disk or "
-            "the server that holds it answers, then make the pages again." },
+    testing::Values(ListFaultCase { "Vanishes", [](FolderDouble&, const QString& list) { QFile::remove(list); } },
+        ListFaultCase { "FailsToOpen",
+            [](FolderDouble& fs, const QString&) { fs.failRead = [](const QString&) { return true; }; }, readFailed },
+        ListFaultCase {
+            "FailsHalfWay", [](FolderDouble& fs, const QString&) { fs.readFailsAfterBytes = 3; }, readFailed },
         ListFaultCase { "VanishesAsTheRunReadsIt",
-            [](FaultyFileSystem& fs, const QString&) { fs.beforeRead = [](const QString& p) { QFile::remove(p); }; } },
+            [](FolderDouble& fs, const QString&) { fs.beforeRead = [](const QString& p) { QFile::remove(p); }; } },
         ListFaultCase { "BecomesAFolder",
-            [](FaultyFileSystem&, const QString& list) {
+            [](FolderDouble&, const QString& list) {
                 QFile::remove(list);
                 QDir().mkdir(list);
             },

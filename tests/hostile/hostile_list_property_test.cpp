@@ -13,7 +13,7 @@
 #include "page_generation/product.h"
 #include "platform/file_system.h"
 #include "platform/random_source.h"
-#include "support/faulty_file_system.h"
+#include "support/folder_double.h"
 #include "support/folder_files.h"
 #include "support/pages.h"
 #include "support/reference_rules.h"
@@ -121,7 +121,7 @@ public:
 RunInputs pageInputs(quint64 seed)
 {
     RunInputs inputs;
-    inputs.noRefresh = seed % 2 == 0;
+    inputs.form = seed % 2 == 0 ? PageForm::Plain : PageForm::Refresh;
     inputs.page.title = QStringLiteral("Tools");
     inputs.page.linkText = QStringLiteral("visit");
     inputs.page.linkTarget = QStringLiteral("www.example.test");
@@ -168,14 +168,13 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
     const TreeSnapshot outsideBefore = place.outsideFolder();
     const TreeSnapshot insideBefore = place.insideFolder();
 
-    FaultyFileSystem fileSystem;
+    FolderDouble fileSystem;
     if (fault.kind == DiskFault::Kind::Full)
         fileSystem.newFilesBeforeDiskFull = fault.pagesBefore;
     else if (fault.kind == DiskFault::Kind::ReadOnly)
         fileSystem.newFilesBeforeReadOnly = fault.pagesBefore;
     CollidingRandom random(seed);
     RunInputs inputs = pageInputs(seed);
-    const WrittenPages pages(inputs);
     const RunResult result = runGeneration(inputs, place.folder, fileSystem, random);
 
     if (place.outsideFolder() != outsideBefore)
@@ -197,12 +196,12 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
         return QStringLiteral("%1 outcomes for %2 keywords").arg(result.outcomes.size()).arg(keywords.size());
 
     const PageInputs& page = inputs.page;
-    const PageForm form = inputs.noRefresh ? PageForm::Plain : PageForm::Refresh;
+    const PageForm form = inputs.form;
     QSet<QString> newPages;
     qsizetype written = 0;
     for (qsizetype i = 0; i < keywords.size(); ++i) {
         const QString& keyword = keywords.at(i);
-        const QString skipReason = result.skipReason(i);
+        const QString skipReason = ::skipReason(result, i);
         if (!result.outcomes.written(i)) {
             if (referenceStemRefused(keyword))
                 continue;
@@ -221,7 +220,7 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
         ++written;
         if (referenceStemRefused(keyword))
             return describe(keyword) + QStringLiteral(" was written though no system takes its name");
-        const QString name = pages.fileName(i);
+        const QString name = fileSystem.pageName(result, i);
         const QString number = name.startsWith(keyword) && name.endsWith(pageExtension)
             ? name.sliced(keyword.size()).chopped(pageExtension.size())
             : QStringLiteral("?");
@@ -252,7 +251,10 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
         if (message.icon != MessageIcon::Information || !message.text.contains(u"holds no keywords"))
             return QStringLiteral("an empty list did not say so: ") + message.text;
     } else if (result.keywordsSkipped() == 0) {
-        if (message != Message { MessageIcon::Information, QStringLiteral("HTML files created in /ISP directory.") })
+        // The design's sentence, then how many pages got a number, if any did.
+        if (message.icon != MessageIcon::Information
+            || !message.text.startsWith(QStringLiteral("HTML files created in /ISP directory."))
+            || message.text.contains(QStringLiteral("got a number")) != (result.pagesNumbered > 0))
             return QStringLiteral("all written, but the message says: ") + message.text;
     } else {
         const QString counts = QStringLiteral("%1 page%2 written in /ISP; %3 keyword%4 skipped:")

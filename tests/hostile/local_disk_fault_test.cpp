@@ -1,9 +1,11 @@
 // Faults of the real disk that the test process can cause for itself, without touching the machine: a file
 // size limit makes a write stop part-way as a full disk does, and links lie in the working folder.
 
+#include "page_generation/closing_message.h"
 #include "page_generation/generation_run.h"
 #include "platform/file_system.h"
 #include "support/fakes.h"
+#include "support/folder_double.h"
 #include "support/folder_files.h"
 #include "support/pages.h"
 #include "support/qt_printers.h"
@@ -50,12 +52,12 @@ TEST(LocalDiskFaults, AWriteThatStopsPartWayLeavesNoFile)
     QTemporaryDir dir;
     LocalFileSystem fileSystem;
     QString error;
-    FileSystem::NewFileResult result;
+    NewFileResult result;
     {
         const FileSizeLimit limit(1000);
         result = fileSystem.writeNewFile(dir.filePath("page.html"), QByteArray(5000, 'x'), error);
     }
-    EXPECT_EQ(result, FileSystem::NewFileResult::Failed);
+    EXPECT_EQ(result, NewFileResult::Failed);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("page.html")));
 }
@@ -81,7 +83,7 @@ TEST(LocalDiskFaults, ARunOnAFullDiskSkipsThePagesThatDoNotFitAndLeavesNoPartOfT
 
     ASSERT_EQ(result.outcomes.size(), 3);
     EXPECT_TRUE(result.outcomes.written(0));
-    EXPECT_TRUE(result.skipReason(1).startsWith("could not be written: ")) << result.skipReason(1).toStdString();
+    EXPECT_TRUE(skipReason(result, 1).startsWith("could not be written: ")) << skipReason(result, 1).toStdString();
     EXPECT_TRUE(result.outcomes.written(2));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
         QStringList({ "list.txt", "short.html", "small.html" }));
@@ -95,18 +97,17 @@ TEST(LocalDiskFaults, ALinkToNothingTakesItsNameAndIsNeverFollowed)
     const QString folder = root.filePath("ISP");
     QDir().mkdir(folder);
     ASSERT_TRUE(QFile::link("../target.html", folder + "/link.html"));
-    LocalFileSystem fileSystem;
+    FolderDouble fileSystem;
     QString error;
-    EXPECT_EQ(fileSystem.writeNewFile(folder + "/link.html", "page", error), FileSystem::NewFileResult::AlreadyExists)
+    EXPECT_EQ(fileSystem.writeNewFile(folder + "/link.html", "page", error), NewFileResult::AlreadyExists)
         << error.toStdString();
 
     writeFile(folder + "/list.txt", "link\r\n");
     ScriptedRandom random { { 0.5f } };
     RunInputs inputs;
-    const WrittenPages pages(inputs);
     const RunResult result = runGeneration(inputs, folder, fileSystem, random);
-    EXPECT_EQ(pages.fileName(0), "link5000.html");
-    EXPECT_TRUE(result.outcomes.written(0)) << result.skipReason(0).toStdString();
+    EXPECT_EQ(fileSystem.pageName(result, 0), "link5000.html");
+    EXPECT_TRUE(result.outcomes.written(0)) << skipReason(result, 0).toStdString();
     EXPECT_FALSE(QFileInfo::exists(root.filePath("target.html")));
 }
 

@@ -4,19 +4,19 @@
 // message the window shows followed by a line "--", and then waits, as the program does, until it is asked to
 // end. With --watch-progress it also prints the progress dialog's text each time it changes, as a line
 // "progress: TEXT", which only a window whose events are handled can do; with --cancel-when FILE it clicks the
-// progress dialog's Cancel once FILE exists, and prints "progress: Cancel pressed, the dialog closed" when the dialog
-// answers the click. With --type NAME TEXT it replaces the text of the field of that object name with TEXT before
+// progress dialog's Cancel once FILE exists, and prints "progress: Cancel pressed" once the dialog
+// hears the click. With --type NAME TEXT it replaces the text of the field of that object name with TEXT before
 // the click, as a user typing would, and prints the field's text after every message, as a line "NAME: TEXT".
 //
 //   program_fault_driver FOLDER [--no-run] [--watch-progress] [--cancel-when FILE] [--type NAME TEXT]
 
+#include "main_window/background_run.h"
 #include "main_window/form1.h"
-#include "page_generation/background_run.h"
-#include "page_generation/message_boxes.h"
-#include "page_generation/termination_requests.h"
 #include "platform/document_opener.h"
 #include "platform/file_system.h"
+#include "platform/message_boxes.h"
 #include "platform/random_source.h"
+#include "platform/termination_signals.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -50,25 +50,25 @@ public:
 void watchProgress(QWidget* window, bool print, const QString& cancelWhen)
 {
     auto* timer = new QTimer(window);
-    QObject::connect(timer, &QTimer::timeout, window, [window, print, cancelWhen, shown = QString()]() mutable {
-        auto* dialog = window->findChild<QProgressDialog*>(QStringLiteral("RunProgress"));
-        if (!dialog || !dialog->isVisible())
-            return;
-        if (print && dialog->labelText() != shown) {
-            shown = dialog->labelText();
-            std::printf("progress: %s\n", qPrintable(shown));
-            std::fflush(stdout);
-        }
-        if (!cancelWhen.isEmpty() && QFileInfo::exists(cancelWhen))
-            if (auto* cancel = dialog->findChild<QPushButton*>()) {
-                cancel->click();
-                // Only a window whose events are handled sees its dialog answer.
-                if (!dialog->isVisible()) {
-                    std::printf("progress: Cancel pressed, the dialog closed\n");
+    QObject::connect(
+        timer, &QTimer::timeout, window, [window, print, cancelWhen, shown = QString(), cancelled = false]() mutable {
+            auto* dialog = window->findChild<QProgressDialog*>(QStringLiteral("RunProgress"));
+            if (!dialog || !dialog->isVisible())
+                return;
+            if (print && dialog->labelText() != shown) {
+                shown = dialog->labelText();
+                std::printf("progress: %s\n", qPrintable(shown));
+                std::fflush(stdout);
+            }
+            if (!cancelled && !cancelWhen.isEmpty() && QFileInfo::exists(cancelWhen))
+                if (auto* cancel = dialog->findChild<QPushButton*>()) {
+                    // Only a window whose events are handled gets here to press it.
+                    cancel->click();
+                    cancelled = true;
+                    std::printf("progress: Cancel pressed\n");
                     std::fflush(stdout);
                 }
-            }
-    });
+        });
     timer->start(20);
 }
 
@@ -78,7 +78,6 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    handleTerminationRequests();
     const QStringList args = QApplication::arguments();
     if (args.size() < 2)
         return 2;
@@ -88,6 +87,7 @@ int main(int argc, char* argv[])
     PrintedMessages messages;
     NoOpener opener;
     Form1 window({ fileSystem, random, messages, opener }, args[1]);
+    hearTerminationSignals([&window] { window.endOnRequest(); });
     if (!window.load())
         return 1;
     window.show();

@@ -1,17 +1,17 @@
+#include "main_window/background_run.h"
 #include "main_window/form1.h"
 #include "main_window/keyword_list_model.h"
 #include "main_window/limited_text_edit.h"
-#include "page_generation/background_run.h"
+#include "main_window/progress_dialog.h"
 #include "page_generation/page_template.h"
 #include "platform/file_system.h"
-#include "platform/working_folder_location.h"
+#include "platform/system_folders.h"
 #include "support/default_promotion_host.h"
 #include "support/fakes.h"
+#include "support/folder_double.h"
 #include "support/folder_files.h"
 #include "support/pages.h"
-#include "support/pages_in_memory.h"
 #include "support/qt_printers.h"
-#include "support/stalling_folder.h"
 #include "support/wine.h"
 
 #include <QAbstractItemModel>
@@ -29,9 +29,40 @@
 #include <QTest>
 #include <QTimer>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
+#ifdef __GLIBC__
+#include <pthread.h>
+#endif
+
 namespace {
+
+// Once the run's progress dialog is up while the folder holds the run at its stalled step: Cancel is pressed, and
+// the folder answers again unless told to stay stalled.
+class CancelOnceStalled {
+public:
+    CancelOnceStalled(QWidget& window, FolderDouble& folder, bool release = true)
+    {
+        QObject::connect(&watch_, &QTimer::timeout, [&window, &folder, release, this] {
+            auto* dialog = window.findChild<QProgressDialog*>("RunProgress");
+            if (cancelled || !dialog || !dialog->isVisible() || !folder.stalled())
+                return;
+            QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+            cancelled = true;
+            sinceCancel.start();
+            if (release)
+                folder.release();
+        });
+        watch_.start(10);
+    }
+    bool cancelled = false;
+    QElapsedTimer sinceCancel;
+
+private:
+    QTimer watch_;
+};
 
 class Window : public testing::Test {
 protected:
@@ -65,7 +96,7 @@ protected:
 
     QTemporaryDir root;
     QString folder = root.filePath("ISP");
-    LocalFileSystem fileSystem;
+    FolderDouble fileSystem;
     ScriptedRandom random { { 0.4321f } };
     RecordingMessageBoxes messages;
     RecordingOpener opener;
@@ -246,6 +277,30 @@ TEST_F(Window, HowDoIUseThisShowsTheWarning)
         "YOUR SITE WILL BE PENALISED OR BANNED FROM THE SEARCH ENGINES!!!");
 }
 
+// Enter presses the button that has the focus, as Space does.
+TEST_F(Window, EnterPressesTheFocusedButton)
+{
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space }) {
+        messages.shown.clear();
+        find("Command4")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_EQ(messages.shown.size(), 1u) << key;
+        EXPECT_EQ(messages.shown[0].text, Form1::usageWarningText());
+    }
+}
+
+// A request to end the program that closes the note of "write keywords" ends the command too.
+TEST_F(Window, ARequestToEndTheProgramAtTheWriteKeywordsNoteOpensNoEditor)
+{
+    messages.onShow = [this] { form.endOnRequest(); };
+    QTest::mouseClick(find<QPushButton>("Command3"), Qt::LeftButton);
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
 TEST_F(Window, WriteKeywordsInstructsThenOpensTheListFile)
 {
     QFile::remove(folder + "/list.txt");
@@ -320,17 +375,18 @@ TEST_F(Window, AMissingListShowsOnlyTheReloadMessageAndKeepsThePreview)
 TEST_F(Window, CancelLeavesTheStateOfTheLastPageWritten)
 {
     writeFile(folder + "/list.txt", "a\r\nb\r\nc\r\nd\r\n");
-    CancelAfter progress(2);
-    Form1 cancelling({ fileSystem, random, messages, opener, &progress }, folder);
-    QTest::mouseClick(cancelling.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    fileSystem.stallAt(FolderDouble::Step::Write, 2); // "b", the page in hand when Cancel comes
+    const CancelOnceStalled cancel(form, fileSystem);
+    clickMakePages();
 
+    EXPECT_TRUE(cancel.cancelled);
     EXPECT_EQ(filesIn(folder).keys(), QStringList({ "a.html", "b.html", "list.txt" }));
-    EXPECT_EQ(cancelling.findChild<QLineEdit*>("Text5")->text(), "b");
-    EXPECT_FALSE(cancelling.findChild<QCheckBox*>("Check1")->isChecked());
+    EXPECT_EQ(find<QLineEdit>("Text5")->text(), "b");
+    EXPECT_FALSE(find<QCheckBox>("Check1")->isChecked());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0],
-        (Message {
-            MessageIcon::Information, "The run was cancelled: 2 of 4 pages written in " + nativePath(folder) + "." }));
+        (Message { MessageIcon::Information,
+            "The run was cancelled after 2 of 4 keywords: 2 pages written in " + nativePath(folder) + "." }));
 }
 
 TEST_F(Window, AHundredThousandKeywordsRunThroughTheWindow)
@@ -342,7 +398,8 @@ TEST_F(Window, AHundredThousandKeywordsRunThroughTheWindow)
     for (int i = 0; i < count; ++i)
         list += ((count - 1 - i) % every == 0 ? "keyword " : "bad/keyword ") + QByteArray::number(i) + "\r\n";
     writeFile(folder + "/list.txt", list);
-    PagesInMemory memory;
+    FolderDouble memory;
+    memory.pagesInMemory = true;
     Form1 window { { memory, random, messages, opener }, folder };
     ASSERT_TRUE(window.load());
     bool dialogUpWithMessage = true;
@@ -359,7 +416,7 @@ TEST_F(Window, AHundredThousandKeywordsRunThroughTheWindow)
                                                           .arg(count / every)
                                                           .arg(nativePath(folder))
                                                           .arg(count - count / every)));
-    EXPECT_EQ(memory.pages.size(), count / every);
+    EXPECT_EQ(memory.pages().size(), count / every);
 }
 
 TEST_F(Window, TheListBoxAndTheKeywordBoxShowLongKeywordsCut)
@@ -372,45 +429,32 @@ TEST_F(Window, TheListBoxAndTheKeywordBoxShowLongKeywordsCut)
     EXPECT_EQ(filesIn(folder).keys(), QStringList({ "hedge.html", "list.txt" }));
 }
 
-// Records what the list box holds while the list is read again.
-class ListBoxWatcher : public RunProgress {
-public:
-    bool listRead(qint64, qint64) override
-    {
-        rowsWhileReading.push_back(listBox->model()->rowCount());
-        return true;
-    }
-    bool keywordDone(qsizetype, qsizetype) override { return true; }
-    QListView* listBox = nullptr;
-    std::vector<int> rowsWhileReading;
-};
-
 // Two lists are never held at once: the list box lets go of the last one before the run reads the list again.
 TEST_F(Window, TheListBoxIsEmptiedWhileTheListIsReadAgain)
 {
     writeFile(folder + "/list.txt", "a\r\nb\r\n");
-    ListBoxWatcher watcher;
-    Form1 watched({ fileSystem, random, messages, opener, &watcher }, folder);
-    watcher.listBox = watched.findChild<QListView*>("List1");
-    auto* makePages = watched.findChild<QPushButton*>("Command1");
-    QTest::mouseClick(makePages, Qt::LeftButton);
-    ASSERT_EQ(watcher.listBox->model()->rowCount(), 2);
-    watcher.rowsWhileReading.clear();
-    QTest::mouseClick(makePages, Qt::LeftButton);
-    EXPECT_EQ(watcher.rowsWhileReading, (std::vector<int> { 0, 0 }));
-    EXPECT_EQ(watcher.listBox->model()->rowCount(), 2);
+    QAbstractItemModel* listBox = find<QListView>("List1")->model();
+    std::vector<int> rowsWhileReading;
+    fileSystem.whileReading = [&](qint64) { rowsWhileReading.push_back(listBox->rowCount()); };
+    clickMakePages();
+    ASSERT_EQ(listBox->rowCount(), 2);
+    rowsWhileReading.clear();
+    clickMakePages();
+    EXPECT_EQ(rowsWhileReading, std::vector<int> { 0 });
+    EXPECT_EQ(listBox->rowCount(), 2);
 }
 
 TEST_F(Window, CancelWhileTheListIsReadWritesNothingAndSaysSo)
 {
     writeFile(folder + "/list.txt", "a\r\nb\r\n");
-    CancelReadingAfter progress(0);
-    Form1 cancelling({ fileSystem, random, messages, opener, &progress }, folder);
-    QTest::mouseClick(cancelling.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    fileSystem.stallAt(FolderDouble::Step::ReadList);
+    const CancelOnceStalled cancel(form, fileSystem);
+    clickMakePages();
 
+    EXPECT_TRUE(cancel.cancelled);
     EXPECT_EQ(filesIn(folder).keys(), QStringList { "list.txt" });
-    EXPECT_EQ(cancelling.findChild<QListView*>("List1")->model()->rowCount(), 0);
-    EXPECT_EQ(cancelling.findChild<QLineEdit*>("Text5")->text(), systemBox);
+    EXPECT_EQ(find<QListView>("List1")->model()->rowCount(), 0);
+    EXPECT_EQ(find<QLineEdit>("Text5")->text(), systemBox);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0],
         (Message { MessageIcon::Information, "Reading the keyword list was cancelled, so no page was written." }));
@@ -428,65 +472,153 @@ TEST_F(Window, AListThatIsNotAFileIsNamedByTheReloadToo)
     EXPECT_TRUE(listItems().isEmpty());
 }
 
-// A write that waits on a stalled server leaves the window answering: the progress dialog comes up, its Cancel is
-// heard, and the window does not wait for the write: the closing message says that the folder stopped answering.
-// Nothing else of the window takes a click meanwhile.
-TEST(WindowRun, CancelWhileAWriteWaitsOnAStalledFolderEndsTheRunWithoutIt)
+struct StalledStep {
+    const char* name;
+    FolderDouble::Step step;
+    int atCall;
+    QString messageStart; // after the folder's name
+    QString keywordBox;
+    QStringList pages; // once the folder answers again
+};
+
+void PrintTo(const StalledStep& stalled, std::ostream* os)
 {
-    const QString folder = QStringLiteral("/stalled/ISP");
-    StallingFileSystem fileSystem(folder, "a\r\nb\r\nc\r\n", StallingFileSystem::Step::Write, 2);
+    *os << stalled.name;
+}
+
+class WindowRun : public testing::TestWithParam<StalledStep> { };
+
+// A folder that stops answering leaves the window answering, whether it stalls before the click or during a write:
+// the progress dialog comes up, its Cancel is heard, and the window does not wait for the folder: the closing
+// message says that the folder stopped answering. Nothing else of the window takes a click meanwhile.
+TEST_P(WindowRun, CancelWhileTheFolderDoesNotAnswerEndsTheRunWithoutIt)
+{
+    const StalledStep& stalled = GetParam();
+    QTemporaryDir root;
+    const QString folder = root.path();
+    writeFile(folder + "/list.txt", "a\r\nb\r\nc\r\n");
+    FolderDouble fileSystem;
+    fileSystem.pagesInMemory = true;
     ScriptedRandom random { { 0.5f } };
     RecordingMessageBoxes messages;
     RecordingOpener opener;
     Form1 form({ fileSystem, random, messages, opener }, folder);
     ASSERT_TRUE(form.load());
     form.show();
+    fileSystem.stallAt(stalled.step, stalled.atCall);
 
-    bool dialogCameUpWhileStalled = false;
-    bool cancelHidTheDialog = false;
-    QElapsedTimer sinceCancel;
+    bool dialogStayedUp = false;
     bool stalledAtTheMessage = false;
     qint64 messageAfterCancel = -1;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
+    const CancelOnceStalled cancel(form, fileSystem, false);
+    QTimer clickAway;
+    QObject::connect(&clickAway, &QTimer::timeout, [&] {
         auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
-        if (sinceCancel.isValid() || !dialog || !dialog->isVisible() || !fileSystem.stalled())
+        if (!cancel.cancelled || !dialog)
             return;
-        dialogCameUpWhileStalled = true;
+        dialogStayedUp = dialog->isVisible();
         // Through the window system, as a person's click comes, which a modal dialog keeps from the window.
         auto* howToUse = form.findChild<QPushButton*>("Command4");
         QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, howToUse->mapTo(&form, howToUse->rect().center()));
-        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
-        sinceCancel.start();
-        cancelHidTheDialog = !dialog->isVisible();
+        clickAway.stop();
     });
-    watch.start(10);
+    clickAway.start(10);
     messages.onShow = [&] {
         stalledAtTheMessage = fileSystem.stalled();
-        messageAfterCancel = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+        messageAfterCancel = cancel.sinceCancel.isValid() ? cancel.sinceCancel.elapsed() : -1;
     };
     QTest::mouseClick(form.findChild<QPushButton*>("Command1"), Qt::LeftButton);
-    watch.stop();
 
-    EXPECT_TRUE(dialogCameUpWhileStalled);
-    EXPECT_TRUE(cancelHidTheDialog);
-    EXPECT_TRUE(stalledAtTheMessage) << "the window waited for the stalled write";
+    EXPECT_TRUE(cancel.cancelled) << "the dialog came up while the folder stalled";
+    EXPECT_TRUE(dialogStayedUp);
+    EXPECT_TRUE(stalledAtTheMessage) << "the window waited for the stalled folder";
     EXPECT_GE(messageAfterCancel, BackgroundRun::stopsWithin.count() - 50);
     EXPECT_LT(messageAfterCancel, BackgroundRun::stopsWithin.count() + 5000);
     ASSERT_EQ(messages.shown.size(), 1u) << "the window took a click during the run";
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Exclamation);
-    EXPECT_TRUE(messages.shown[0].text.startsWith("The run was cancelled: 1 of 3 pages written in " + nativePath(folder)
-        + ".\n\nThe working folder stopped "
-          "answering"))
+    EXPECT_TRUE(messages.shown[0].text.startsWith(
+        stalled.messageStart.arg(nativePath(folder)) + "\n\nThe working folder stopped answering"))
         << messages.shown[0].text.toStdString();
-    EXPECT_EQ(form.findChild<QLineEdit*>("Text5")->text(), "a");
+    EXPECT_EQ(form.findChild<QLineEdit*>("Text5")->text(), stalled.keywordBox);
     EXPECT_EQ(form.findChild<QProgressDialog*>("RunProgress"), nullptr);
 
-    // The run's thread ends by itself once the folder answers, after the write in hand.
+    // The run's thread ends by itself once the folder answers, after the step in hand.
     fileSystem.release();
     QTRY_VERIFY_WITH_TIMEOUT(!BackgroundRun::anyGoing(), 30000);
-    EXPECT_EQ(fileSystem.files().keys(), QStringList({ "a.html", "b.html", "list.txt" }));
+    EXPECT_EQ(fileSystem.pages().keys(), stalled.pages);
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, WindowRun,
+    testing::Values(
+        StalledStep { "BeforeTheClick", FolderDouble::Step::Open, 1,
+            "Reading the keyword list was cancelled, so no page was written.", "do not enter data - system box", {} },
+        StalledStep { "DuringAWrite", FolderDouble::Step::Write, 2,
+            "The run was cancelled after 1 of 3 keywords: 1 page written in %1.", "a", { "a.html", "b.html" } }),
+    [](const testing::TestParamInfo<StalledStep>& info) { return info.param.name; });
+
+// A disk that answers, however slowly, is never called one that stopped answering: after one Cancel the dialog
+// shows the wait for the disk, which a second Cancel ends.
+TEST_F(Window, CancelOnASlowDiskWaitsForItAndASecondCancelEndsTheWait)
+{
+    writeFile(folder + "/list.txt", "a\r\nb\r\nc\r\n");
+    fileSystem.stallAt(FolderDouble::Step::Write, 2);
+    fileSystem.waitsBeforeFlushed = -1; // the disk takes the pages for as long as the run waits
+    fileSystem.beforeFlushWait = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    const CancelOnceStalled cancel(form, fileSystem);
+    bool savingShown = false;
+    QElapsedTimer savingSince;
+    QTimer secondCancel;
+    QObject::connect(&secondCancel, &QTimer::timeout, [&] {
+        auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
+        if (!dialog || dialog->labelText() != ProgressDialog::savingText())
+            return;
+        if (!savingSince.isValid()) {
+            savingShown = dialog->isVisible();
+            savingSince.start();
+        }
+        // Long past the moment a folder that stopped answering is given up on.
+        if (savingSince.elapsed() > 2 * BackgroundRun::stopsWithin.count()) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+            secondCancel.stop();
+        }
+    });
+    secondCancel.start(10);
+    clickMakePages();
+
+    EXPECT_TRUE(savingShown);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0],
+        (Message { MessageIcon::Exclamation,
+            "The run was cancelled after 2 of 3 keywords: 2 pages written in " + nativePath(folder)
+                + ".\n\nThe disk had not yet confirmed the 2 pages written when the wait for it was ended: the "
+                  "system goes on saving them, and until it has, a power cut can still cost some of them." }));
+}
+
+#ifdef __GLIBC__
+// With no thread to be had (a process limit, or too little memory for a thread's stack), the run is not made: the
+// user is told, and nothing typed is lost.
+TEST_F(Window, NoThreadToBeHadIsToldAndNothingIsLost)
+{
+    writeFile(folder + "/list.txt", "a\r\n");
+    QTest::keyClicks(find("Text1"), "Tools");
+    pthread_attr_t usual;
+    ASSERT_EQ(pthread_getattr_default_np(&usual), 0);
+    pthread_attr_t unaffordable;
+    pthread_attr_init(&unaffordable);
+    pthread_attr_setstacksize(&unaffordable, size_t(1) << 46); // more than the address space holds
+    ASSERT_EQ(pthread_setattr_default_np(&unaffordable), 0);
+    clickMakePages();
+    pthread_setattr_default_np(&usual);
+
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("Nothing was done: the system would not start the work"));
+    EXPECT_EQ(find<QLineEdit>("Text1")->text(), "Tools");
+    EXPECT_TRUE(find<QCheckBox>("Check1")->isChecked());
+    EXPECT_EQ(filesIn(folder).keys(), QStringList { "list.txt" });
+    EXPECT_FALSE(BackgroundRun::anyGoing());
+}
+#endif
 
 // The list box takes a long list a batch of rows at a time, as it is scrolled to its end, so that the view
 // never holds more rows than the user has come to.
@@ -521,7 +653,7 @@ TEST(KeywordListBox, TakesALongListABatchAtATimeAsItIsScrolled)
 TEST(WindowStart, AFolderThatCannotBeMadeStopsTheStartWithAMessage)
 {
     QTemporaryDir root;
-    LocalFileSystem fileSystem;
+    FolderDouble fileSystem;
     ScriptedRandom random { { 0.5f } };
     RecordingMessageBoxes messages;
     RecordingOpener opener;

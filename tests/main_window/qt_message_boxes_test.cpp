@@ -5,9 +5,9 @@
 #include "page_generation/closing_message.h"
 #include "page_generation/generation_run.h"
 #include "page_generation/product.h"
-#include "platform/working_folder_location.h"
+#include "platform/system_folders.h"
 #include "support/fakes.h"
-#include "support/faulty_file_system.h"
+#include "support/folder_double.h"
 #include "support/folder_files.h"
 
 #include <QAbstractButton>
@@ -57,7 +57,7 @@ TEST(MessageBox, TheLargestClosingMessageFitsTheScreenWithItsDetailsOpenOrNot)
         list += keyword + "\r\n";
     }
     writeFile(folder + "/list.txt", list);
-    FaultyFileSystem fileSystem;
+    FolderDouble fileSystem;
     fileSystem.seemsTaken = [](const QString&) { return true; };
     ScriptedRandom random { { 0.5f } };
     const Message message = closingMessage(runGeneration({}, folder, fileSystem, random), nativePath(folder));

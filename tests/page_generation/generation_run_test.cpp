@@ -1,15 +1,13 @@
 #include "page_generation/closing_message.h"
 #include "page_generation/generation_run.h"
-#include "page_generation/page_encoding.h"
 #include "page_generation/product.h"
 #include "platform/file_system.h"
 #include "support/code_page.h"
 #include "support/default_promotion_host.h"
 #include "support/fakes.h"
-#include "support/faulty_file_system.h"
+#include "support/folder_double.h"
 #include "support/folder_files.h"
 #include "support/pages.h"
-#include "support/pages_in_memory.h"
 #include "support/qt_printers.h"
 #include "support/wine.h"
 
@@ -33,6 +31,10 @@ namespace {
 
 using Files = QMap<QString, QByteArray>;
 
+const char* const everyNameTaken
+    = "its name, and its name with every number from 0 to 10000, are taken: move some of those pages out of the folder";
+const QString separatorInBx = "holds a /, which a file name cannot hold: write it another way (b-x)";
+
 // A working folder "ISP" inside a temporary folder that also holds a sibling folder and a file outside,
 // so that a run writing anywhere but its folder is seen.
 class GenerationRun : public testing::Test {
@@ -53,6 +55,12 @@ protected:
     void writeList(const QByteArray& bytes) { writeFile(folder + QStringLiteral("/list.txt"), bytes); }
 
     RunResult run() { return runGeneration(inputs, folder, fileSystem, random); }
+    // A run whose control the test's hooks can reach.
+    RunResult run(FileSystem& files)
+    {
+        runGeneration(inputs, folder, files, random, control);
+        return control.takeResult();
+    }
 
     QByteArray pageBytes(const QString& keyword, PageForm form = PageForm::Plain) const
     {
@@ -79,10 +87,10 @@ protected:
 
     QTemporaryDir root;
     QString folder = root.filePath(QStringLiteral("ISP"));
-    LocalFileSystem fileSystem;
+    FolderDouble fileSystem;
     ScriptedRandom random { { 0.1234f, 0.5f } };
     RunInputs inputs;
-    WrittenPages pages { inputs };
+    RunControl control;
 };
 
 TEST_F(GenerationRun, WritesOnePagePerKeywordAndLeavesTheLastForTheWindow)
@@ -98,7 +106,6 @@ TEST_F(GenerationRun, WritesOnePagePerKeywordAndLeavesTheLastForTheWindow)
     EXPECT_EQ(result.lastStem, "hedge trimmer");
     EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, "hedge trimmer"));
     EXPECT_EQ(result.title, "Tools");
-    EXPECT_FALSE(result.noRefresh);
     EXPECT_EQ(closingMessage(result, "/home/u/ISP"),
         (Message { MessageIcon::Information, "HTML files created in /home/u/ISP directory." }));
 }
@@ -106,21 +113,20 @@ TEST_F(GenerationRun, WritesOnePagePerKeywordAndLeavesTheLastForTheWindow)
 TEST_F(GenerationRun, WritesRefreshPagesWhenTheOptionIsClear)
 {
     writeList("hedge");
-    inputs.noRefresh = false;
+    inputs.form = PageForm::Refresh;
     const RunResult result = run();
     EXPECT_EQ(filesIn(folder).value("hedge.html"), pageBytes("hedge", PageForm::Refresh));
     EXPECT_EQ(result.lastPage, buildPage(PageForm::Refresh, inputs.page, "hedge"));
 }
 
-// "café" and "日本" as editors save a list. The pages are in the system's 8-bit encoding: UTF-8 on Linux; on
-// Windows the code page, where "日本", which it cannot hold, stands as character references. The file names
-// keep the real characters.
+// "café" and "日本" as editors save a list. The pages hold ASCII only, on every system: every other character
+// stands as a character reference. The file names keep the real characters.
 TEST_F(GenerationRun, ListsInEveryEditorEncodingGiveTheSamePages)
 {
     SKIP_UNLESS_WESTERN_CODE_PAGE();
     const QString cafe = QStringLiteral("caf\u00e9");
     const QString japan = QStringLiteral("\u65e5\u672c");
-    const QByteArray cafePage = pageBytes(cafe); // "é" is E9 in the code page, "&#233;" in a Linux page
+    const QByteArray cafePage = pageBytes(QStringLiteral("caf&#233;"));
     const QByteArray japanPage = pageBytes(QStringLiteral("&#26085;&#26412;"));
     const QString utf16 = cafe + QStringLiteral("\r\n") + japan + QStringLiteral("\r\n");
     QByteArray utf16BigEndian;
@@ -170,12 +176,13 @@ TEST_F(GenerationRun, ATakenNameGetsANumberAndNoFileIsReplaced)
     const Files expected { { "list.txt", "a\r\nb\r\nb\r\n" }, { "a.html", "old a" }, { "a1234.html", "old a1234" },
         { "a5000.html", pageBytes("a") }, { "b.html", pageBytes("b") }, { "b5000.html", pageBytes("b") } };
     EXPECT_EQ(filesIn(folder), expected);
-    EXPECT_EQ(pages.fileName(0), "a5000.html");
-    EXPECT_EQ(pages.fileName(1), "b.html");
-    EXPECT_EQ(pages.fileName(2), "b5000.html");
-    EXPECT_EQ(pages.size(), 3);
+    EXPECT_EQ(fileSystem.pageName(result, 0), "a5000.html");
+    EXPECT_EQ(fileSystem.pageName(result, 1), "b.html");
+    EXPECT_EQ(fileSystem.pageName(result, 2), "b5000.html");
+    EXPECT_EQ(result.pagesWritten, 3);
     EXPECT_TRUE(result.outcomes.numbered(0));
     EXPECT_FALSE(result.outcomes.numbered(1));
+    EXPECT_EQ(result.pagesNumbered, 2);
     EXPECT_EQ(result.lastStem, "b5000");
     EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, "b"));
     EXPECT_EQ(random.drawsTaken, 3);
@@ -187,30 +194,31 @@ TEST_F(GenerationRun, TriesEveryNumberInOrderWhenDrawsKeepHittingTakenNames)
     for (int n = 0; n <= 10000; ++n)
         if (n != 7777)
             taken.insert("a" + QString::number(n) + ".html");
-    PagesInMemory memory;
-    memory.taken = [&taken](const QString& name) { return taken.contains(name); };
+    FolderDouble memory;
+    memory.pagesInMemory = true;
+    memory.seemsTaken = [&taken](const QString& path) { return taken.contains(QFileInfo(path).fileName()); };
     writeList("a\r\na\r\n");
     const RunResult result = runGeneration(inputs, folder, memory, random);
 
-    EXPECT_EQ(memory.pages.value("a7777.html"), pageBytes("a"));
+    EXPECT_EQ(memory.pages().value("a7777.html"), pageBytes("a"));
     EXPECT_EQ(result.pagesWritten, 1);
-    EXPECT_EQ(pages.fileName(0), "a7777.html");
-    EXPECT_EQ(result.skipReason(1), "every name from a0.html to a10000.html is taken");
-    EXPECT_EQ(memory.pages.keys(), QStringList { "a7777.html" });
+    EXPECT_EQ(memory.pageName(result, 0), "a7777.html");
+    EXPECT_EQ(skipReason(result, 1), everyNameTaken);
+    EXPECT_EQ(memory.pages().keys(), QStringList { "a7777.html" });
 }
 
 // Every name of "k" but k9999 seems taken. The first "k" tries its name, 100 draws and the numbers up to 9999;
 // the second tries its name and the one number not yet known to be taken; the third tries nothing.
 TEST_F(GenerationRun, AKeywordWhoseNumbersAreAllTakenIsNotTriedAgain)
 {
-    FaultyFileSystem faulty;
+    FolderDouble faulty;
     faulty.seemsTaken = [](const QString& path) { return path.contains("/k") && !path.endsWith("/k9999.html"); };
     writeList("k\r\nk\r\nk\r\nm\r\n");
     const RunResult result = runGeneration(inputs, folder, faulty, random);
 
-    EXPECT_EQ(pages.fileName(0), "k9999.html");
-    EXPECT_EQ(result.skipReason(1), "every name from k0.html to k10000.html is taken");
-    EXPECT_EQ(result.skipReason(2), "every name from k0.html to k10000.html is taken");
+    EXPECT_EQ(faulty.pageName(result, 0), "k9999.html");
+    EXPECT_EQ(skipReason(result, 1), everyNameTaken);
+    EXPECT_EQ(skipReason(result, 2), everyNameTaken);
     EXPECT_EQ(filesIn(folder).keys(), QStringList({ "k9999.html", "list.txt", "m.html" }));
     EXPECT_EQ(faulty.writeAttempts.size(), (1 + 100 + 10000) + (1 + 1) + 0 + 1);
     EXPECT_EQ(faulty.writes, 3) << "the third k writes no page";
@@ -224,7 +232,7 @@ TEST_F(GenerationRun, ANumberThatMakesADeviceNameCountsAsTaken)
     random = ScriptedRandom { { 0.0001f, 0.001f } };
     writeList("COM");
     const RunResult result = run();
-    EXPECT_EQ(pages.fileName(0), "COM10.html");
+    EXPECT_EQ(fileSystem.pageName(result, 0), "COM10.html");
     EXPECT_FALSE(filesIn(folder).contains("COM1.html"));
 }
 
@@ -233,9 +241,10 @@ TEST_F(GenerationRun, ANameTooLongForAFileIsSkippedAndOneTooLongForANumberToo)
     const QString longest = QString(250, u'x');
     writeList((longest + "y\r\n" + longest + "\r\n" + longest + "\r\n").toUtf8());
     const RunResult result = run();
-    EXPECT_EQ(result.skipReason(0), "is too long for a file name");
+    EXPECT_EQ(skipReason(result, 0), "is too long for a file name: make it shorter");
     EXPECT_TRUE(result.outcomes.written(1));
-    EXPECT_EQ(result.skipReason(2), "its name is taken, and too long for a file name once a number is added");
+    EXPECT_EQ(skipReason(result, 2),
+        "its name is taken, and too long for a file name once a number is added: make it shorter");
     EXPECT_EQ(filesIn(folder).keys(), QStringList({ "list.txt", longest + ".html" }));
 }
 
@@ -260,10 +269,12 @@ TEST_F(GenerationRun, UnsafeStemsWriteNothingAnywhereAndAreReported)
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({ "list.txt", "ok.html" }));
     EXPECT_EQ(result.pagesWritten, 1);
     EXPECT_EQ(result.keywordsSkipped(), 7);
-    EXPECT_EQ(result.skipReason(0), "holds the character :, which file names cannot hold");
-    EXPECT_EQ(result.skipReason(1), "holds a path separator");
-    EXPECT_EQ(result.skipReason(4), "is a name that Windows reserves for a device");
-    EXPECT_EQ(result.skipReason(6), "holds the character ?, which file names cannot hold");
+    EXPECT_EQ(skipReason(result, 0),
+        "holds a :, which a file name cannot hold: write it another way (http---www.kwpages.test)");
+    EXPECT_EQ(skipReason(result, 1), "holds a /, which a file name cannot hold: write it another way (..-outside)");
+    EXPECT_EQ(skipReason(result, 2), "holds a \\, which a file name cannot hold: write it another way (..-x)");
+    EXPECT_EQ(skipReason(result, 4), "is a name that Windows keeps for a device: add a letter or a word to it");
+    EXPECT_EQ(skipReason(result, 6), "holds a ?, which a file name cannot hold: write it another way (why-)");
 }
 
 // A line too long for any file name is skipped without its page, and shown cut in the window.
@@ -274,8 +285,8 @@ TEST_F(GenerationRun, ALineTooLongForAnyNameIsSkippedAndShownCut)
     const RunResult result = run();
 
     EXPECT_EQ(filesIn(folder).keys(), QStringList({ "hedge.html", "list.txt" }));
-    EXPECT_EQ(result.skipReason(1), "is too long for a file name");
-    EXPECT_EQ(result.skipReason(2), "is too long for a file name");
+    EXPECT_EQ(skipReason(result, 1), "is too long for a file name: make it shorter");
+    EXPECT_EQ(skipReason(result, 2), "is too long for a file name: make it shorter");
     const QString shown = QString(250, u'x') + QChar(0x2026);
     EXPECT_EQ(result.lastStem, shown);
     EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, shown));
@@ -287,19 +298,57 @@ TEST_F(GenerationRun, AnEmptyListWritesNothing)
     const RunResult result = run();
     EXPECT_EQ(filesIn(folder).size(), 1);
     EXPECT_TRUE(result.list.readable());
-    EXPECT_FALSE(result.noRefresh);
     EXPECT_TRUE(result.list.keywords.isEmpty());
 }
 
 TEST_F(GenerationRun, AMissingOrUnreadableListGivesNoKeyword)
 {
     const RunResult missing = run();
-    EXPECT_FALSE(missing.list.readable());
+    EXPECT_EQ(missing.list.status, ListStatus::Missing);
     EXPECT_TRUE(missing.list.keywords.isEmpty());
-    EXPECT_FALSE(missing.noRefresh);
+    EXPECT_EQ(closingMessage(missing, "/f").text,
+        "Make sure a file called list.txt exists in /f; also ensure that there is at least one keyword listed in this "
+        "file.");
 
     QDir(folder).mkdir("list.txt");
     EXPECT_FALSE(run().list.readable());
+}
+
+// A list that is there but cannot be opened is not called missing: the message gives the system's reason, as for
+// one whose reading fails half-way.
+TEST_F(GenerationRun, AListThatCannotBeOpenedIsToldWithTheSystemsReason)
+{
+#ifdef Q_OS_UNIX
+    const QString listPath = folder + "/list.txt";
+    struct Case {
+        const char* name;
+        std::function<bool()> make; // false where the case cannot be made
+        int code;
+    };
+    const std::vector<Case> cases {
+        { "a link to itself, which no call follows to its end", [&] { return QFile::link("list.txt", listPath); },
+            ELOOP },
+        { "a file its user may not read",
+            [&] {
+                writeList("a\r\n");
+                return geteuid() != 0 && chmod(QFile::encodeName(listPath).constData(), 0) == 0; // root reads any
+            },
+            EACCES },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(listPath);
+        if (!c.make())
+            continue;
+        const RunResult result = run();
+        EXPECT_EQ(result.list.status, ListStatus::Unreadable);
+        EXPECT_EQ(closingMessage(result, "/f"),
+            (Message { MessageIcon::Critical,
+                "list.txt in /f could not be read (" + qt_error_string(c.code)
+                    + "), so no page was written. Make sure the disk or the server that holds it answers, then "
+                      "make the pages again." }));
+    }
+#endif
 }
 
 // A named pipe without a writer would hold the run for ever, waiting; it and a folder are refused at once.
@@ -343,7 +392,7 @@ TEST_F(GenerationRun, AListTooLargeForTheFreeMemoryIsRefusedUpFront)
     EXPECT_EQ(closingMessage(run(), "/f"),
         (Message { MessageIcon::Critical,
             "list.txt in /f is too large for the memory this computer has free: its 2.0 MB of keywords may need up "
-            "to 71.6 MB, and 50.0 MB is free. No page was written. Split the list into smaller ones, or close "
+            "to 68.5 MB, and 50.0 MB is free. No page was written. Split the list into smaller ones, or close "
             "other programs and try again." }));
 }
 
@@ -353,12 +402,15 @@ TEST_F(GenerationRun, CancelWhileTheListIsReadWritesNothing)
     for (int i = 0; list.size() < 3000000; ++i)
         list += "keyword " + QByteArray::number(i) + "\r\n";
     writeList(list);
-    CancelReadingAfter progress(1 << 20);
-    const RunResult result = runGeneration(inputs, folder, fileSystem, random, &progress);
+    fileSystem.whileReading = [this](qint64 done) {
+        if (done >= 1 << 20)
+            control.stopWriting();
+    };
+    const RunResult result = run(fileSystem);
 
-    EXPECT_EQ(
-        progress.reads, (std::vector<std::pair<qint64, qint64>> { { 0, list.size() }, { 1 << 20, list.size() } }));
-    EXPECT_EQ(progress.keywordsDone, 0);
+    EXPECT_EQ(control.stage(), RunControl::Stage::Writing);
+    EXPECT_EQ(control.total(), 0) << "no keyword to write";
+    EXPECT_EQ(fileSystem.writes, 0);
     EXPECT_EQ(result.list.status, ListStatus::Cancelled);
     EXPECT_TRUE(result.list.keywords.isEmpty());
     EXPECT_EQ(filesIn(folder).keys(), QStringList { "list.txt" });
@@ -369,7 +421,7 @@ TEST_F(GenerationRun, CancelWhileTheListIsReadWritesNothing)
 TEST_F(GenerationRun, AReadFaultInventsNoKeyword)
 {
     writeList("a\r\nb\r\n");
-    FaultyFileSystem faulty;
+    FolderDouble faulty;
     faulty.failRead = [](const QString&) { return true; };
     const RunResult result = runGeneration(inputs, folder, faulty, random);
     EXPECT_FALSE(result.list.readable());
@@ -380,15 +432,16 @@ TEST_F(GenerationRun, AReadFaultInventsNoKeyword)
 TEST_F(GenerationRun, TheDiskIsFlushedOnceWhenPagesWereWrittenAndItsFaultIsTold)
 {
     writeList("a\r\nb/x\r\n");
-    FaultyFileSystem faulty;
+    FolderDouble faulty;
     faulty.failFlush = true;
     const RunResult result = runGeneration(inputs, folder, faulty, random);
     EXPECT_EQ(faulty.flushes, 1);
     EXPECT_EQ(closingMessage(result, "/f"),
         (Message { MessageIcon::Exclamation,
-            "1 page written in /f; 1 keyword skipped:\n\n\"b/x\": holds a path separator\n\nThe disk reported a "
-            "fault as the pages were saved to it (Input/output error): some of them may be incomplete or missing.",
-            "\"b/x\": holds a path separator" }));
+            "1 page written in /f; 1 keyword skipped:\n\n\"b/x\": " + separatorInBx
+                + "\n\nThe disk reported a fault as the pages were saved to it (Input/output error): some of them "
+                  "may be incomplete or missing.",
+            "\"b/x\": " + separatorInBx }));
 
     writeList("a/x\r\n");
     EXPECT_TRUE(runGeneration(inputs, folder, faulty, random).flushError.isEmpty());
@@ -396,93 +449,75 @@ TEST_F(GenerationRun, TheDiskIsFlushedOnceWhenPagesWereWrittenAndItsFaultIsTold)
 }
 
 #ifdef Q_OS_LINUX
-// Each way of naming, with the folder's system calls made as on a local disk and as on a server, by a process of
-// their own.
-class GenerationRunByWay
-    : public GenerationRun,
-      public testing::WithParamInterface<std::tuple<LocalFileSystem::Naming, LocalFileSystem::FolderCallsMade>> { };
+// Each way of naming, as a folder whose file system refuses the better ones is left with.
+class GenerationRunByWay : public GenerationRun, public testing::WithParamInterface<LocalFileSystem::Naming> { };
 
 // Where the file system can neither rename without replacing nor link (exFAT and FAT through FUSE), every page is
 // still written, under its own name from its first byte: the message says once what that risks.
 TEST_P(GenerationRunByWay, TheMessageTellsOncePagesWereWrittenInPlace)
 {
-    const auto [naming, callsMade] = GetParam();
+    const LocalFileSystem::Naming naming = GetParam();
     const bool inPlace = naming == LocalFileSystem::Naming::InPlace;
     const QString inPlaceText = inPlace
         ? "\n\nPages were written straight under their own names, as this disk's file system (FAT or exFAT, say) "
           "offers no safer way: if the program is ever stopped by force or the disk removed during a run, the page "
           "being written may be left incomplete."
         : "";
+    const QString numbered = "\n\n1 page got a number added to its name, because a file of that name was already "
+                             "in the folder (from an earlier run, say).";
     writeFile(folder + "/a.html", "taken");
     writeList("a\r\nb\r\nc/x\r\n");
-    LocalFileSystem way(naming, callsMade);
+    LocalFileSystem way(naming);
     const RunResult result = runGeneration(inputs, folder, way, random);
     EXPECT_EQ(result.pagesWrittenInPlace, inPlace);
     EXPECT_EQ(filesIn(folder),
         (Files { { "list.txt", "a\r\nb\r\nc/x\r\n" }, { "a.html", "taken" }, { "a1234.html", pageBytes("a") },
             { "b.html", pageBytes("b") } }));
+    const QString separatorInCx = "holds a /, which a file name cannot hold: write it another way (c-x)";
     EXPECT_EQ(closingMessage(result, "/f"),
         (Message { MessageIcon::Exclamation,
-            "2 pages written in /f; 1 keyword skipped:\n\n\"c/x\": holds a path separator" + inPlaceText,
-            "\"c/x\": holds a path separator" }));
+            "2 pages written in /f; 1 keyword skipped:\n\n\"c/x\": " + separatorInCx + numbered + inPlaceText,
+            "\"c/x\": " + separatorInCx }));
 
     writeList("d\r\n");
     EXPECT_EQ(closingMessage(runGeneration(inputs, folder, way, random), "/f"),
         (Message { MessageIcon::Information, "HTML files created in /f directory." + inPlaceText }));
     writeList("e/x\r\n");
     EXPECT_EQ(closingMessage(runGeneration(inputs, folder, way, random), "/f").text,
-        "0 pages written in /f; 1 keyword skipped:\n\n\"e/x\": holds a path separator")
+        "0 pages written in /f; 1 keyword skipped:\n\n\"e/x\": holds a /, which a file name cannot hold: write it "
+        "another way (e-x)")
         << "no page, nothing to tell";
 }
 
 using Naming = LocalFileSystem::Naming;
-using CallsMade = LocalFileSystem::FolderCallsMade;
 INSTANTIATE_TEST_SUITE_P(Ways, GenerationRunByWay,
-    testing::Combine(
-        testing::Values(Naming::UnnamedFile, Naming::TemporaryName, Naming::TemporaryNameLinked, Naming::InPlace),
-        testing::Values(CallsMade::ByAProcessOnServers, CallsMade::ByAProcessAlways)));
+    testing::Values(Naming::UnnamedFile, Naming::TemporaryName, Naming::TemporaryNameLinked, Naming::InPlace));
 #endif
-
-// Stops the run after a given keyword, and ends the wait for the disk at a given call; counts the calls.
-class StopWaitingForTheDisk : public RunProgress {
-public:
-    explicit StopWaitingForTheDisk(int atCall, qsizetype stopAtKeyword = -1)
-        : atCall_(atCall)
-        , stopAtKeyword_(stopAtKeyword)
-    {
-    }
-    bool listRead(qint64, qint64) override { return true; }
-    bool keywordDone(qsizetype done, qsizetype) override { return done != stopAtKeyword_; }
-    bool savingToDisk() override { return ++calls != atCall_; }
-    int calls = 0;
-
-private:
-    int atCall_; // 0: never
-    qsizetype stopAtKeyword_;
-};
 
 struct DiskWait {
     const char* name;
     int waitsBeforeFlushed; // negative: the disk never confirms
-    bool withProgress;
-    int stopAtCall; // the call to savingToDisk() that ends the wait; 0: none
-    int calls; // to savingToDisk()
+    int stopAtWait; // the wait before which the run is asked to stop waiting; negative: never
+    int waits; // for the flush
     bool unconfirmed;
 };
 
 class GenerationRunDiskWait : public GenerationRun, public testing::WithParamInterface<DiskWait> { };
 
-TEST_P(GenerationRunDiskWait, TheRunWaitsForTheDiskWhileTheWindowIsToldAndMayEndTheWait)
+TEST_P(GenerationRunDiskWait, TheRunWaitsForTheDiskAndMayBeAskedToEndTheWait)
 {
     const DiskWait& wait = GetParam();
     writeList("a\r\nb\r\n");
-    FaultyFileSystem faulty;
-    faulty.waitsBeforeFlushed = wait.waitsBeforeFlushed;
-    StopWaitingForTheDisk progress(wait.stopAtCall);
-    const RunResult result = runGeneration(inputs, folder, faulty, random, wait.withProgress ? &progress : nullptr);
+    fileSystem.waitsBeforeFlushed = wait.waitsBeforeFlushed;
+    fileSystem.beforeFlushWait = [&](int made) {
+        EXPECT_EQ(control.stage(), RunControl::Stage::Saving);
+        if (made == wait.stopAtWait)
+            control.stopWaiting();
+    };
+    const RunResult result = run(fileSystem);
 
-    EXPECT_EQ(progress.calls, wait.calls);
-    EXPECT_EQ(faulty.flushes, 1);
+    EXPECT_EQ(fileSystem.flushWaits, wait.waits);
+    EXPECT_EQ(fileSystem.flushes, 1);
     EXPECT_EQ(result.flushUnconfirmed, wait.unconfirmed);
     EXPECT_TRUE(result.flushError.isEmpty());
     EXPECT_FALSE(result.cancelled);
@@ -497,70 +532,47 @@ TEST_P(GenerationRunDiskWait, TheRunWaitsForTheDiskWhileTheWindowIsToldAndMayEnd
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, GenerationRunDiskWait,
-    testing::Values(DiskWait { "Quick", 0, true, 1, 0, false }, DiskWait { "Slow", 3, true, 0, 3, false },
-        DiskWait { "SlowWithoutProgress", 3, false, 0, 0, false }, DiskWait { "StuckUntilEnded", -1, true, 5, 5, true },
-        DiskWait { "EndedAsItWouldHaveConfirmed", 2, true, 2, 2, true }),
+    testing::Values(DiskWait { "Quick", 0, -1, 1, false }, DiskWait { "Slow", 3, -1, 4, false },
+        DiskWait { "StuckUntilEnded", -1, 4, 5, true }, DiskWait { "EndedAsItWouldHaveConfirmed", 2, 1, 2, true }),
     [](const testing::TestParamInfo<DiskWait>& info) { return std::string(info.param.name); });
 
 TEST_F(GenerationRun, AWaitForTheDiskEndedAfterACancelIsToldAfterWhatTheRunDid)
 {
     writeList("a\r\nb/x\r\nc\r\nd\r\n");
-    FaultyFileSystem faulty;
-    faulty.waitsBeforeFlushed = -1;
-    StopWaitingForTheDisk progress(1, 2);
-    const RunResult result = runGeneration(inputs, folder, faulty, random, &progress);
+    fileSystem.waitsBeforeFlushed = -1;
+    fileSystem.beforeWrite = [this](int) { control.stopWriting(); };
+    fileSystem.beforeFlushWait = [this](int) { control.stopWaiting(); };
+    const RunResult result = run(fileSystem);
     EXPECT_TRUE(result.cancelled);
     EXPECT_TRUE(result.flushUnconfirmed);
     EXPECT_EQ(closingMessage(result, "/f"),
         (Message { MessageIcon::Exclamation,
-            "The run was cancelled: 1 of 4 pages written in /f. 1 keyword skipped:\n\n\"b/x\": holds a path "
-            "separator\n\nThe disk had not yet confirmed the 1 page written when the wait for it was ended: the "
-            "system goes on saving it, and until it has, a power cut can still cost it.",
-            "\"b/x\": holds a path separator" }));
+            "The run was cancelled after 1 of 4 keywords: 1 page written in /f.\n\nThe disk had not yet confirmed "
+            "the 1 page written when the wait for it was ended: the system goes on saving it, and until it has, a "
+            "power cut can still cost it." }));
 }
 
 TEST_F(GenerationRun, AFailedWriteLeavesNoFileAndTheRunGoesOn)
 {
     writeList("a\r\nb\r\nc\r\n");
-    FaultyFileSystem faulty;
+    FolderDouble faulty;
     faulty.failWrite = [](int write) { return write == 1; };
     const RunResult result = runGeneration(inputs, folder, faulty, random);
     EXPECT_EQ(filesIn(folder).keys(), QStringList({ "a.html", "c.html", "list.txt" }));
-    EXPECT_EQ(result.skipReason(1), "could not be written: No space left on device");
+    EXPECT_EQ(skipReason(result, 1), "could not be written: No space left on device");
     EXPECT_EQ(result.pagesWritten, 2);
 }
-
-// Runs a step once a given number of keywords are dealt with.
-class AtKeyword : public RunProgress {
-public:
-    AtKeyword(qsizetype keyword, std::function<void()> step)
-        : keyword_(keyword)
-        , step_(std::move(step))
-    {
-    }
-    bool listRead(qint64, qint64) override { return true; }
-    bool keywordDone(qsizetype done, qsizetype) override
-    {
-        if (done == keyword_)
-            step_();
-        return true;
-    }
-
-private:
-    qsizetype keyword_;
-    std::function<void()> step_;
-};
 
 TEST_F(GenerationRun, AFolderMovedDuringTheRunGetsNoMorePagesAndNothingIsWrittenElsewhere)
 {
     writeList("a\r\nb\r\nc\r\nd\r\n");
     bool moved = false;
-    AtKeyword swap(2, [&] {
-        moved = QDir(root.path()).rename("ISP", "ISP.moved");
-        if (moved)
+    fileSystem.beforeWrite = [&](int write) {
+        // While "b" is written: the folder is tried before each keyword's write, so "c" is the first to find it gone.
+        if (write == 1 && (moved = QDir(root.path()).rename("ISP", "ISP.moved")))
             QFile::link(root.filePath("sibling"), folder);
-    });
-    const RunResult result = runGeneration(inputs, folder, fileSystem, random, &swap);
+    };
+    const RunResult result = run();
 
     EXPECT_EQ(filesIn(root.filePath("sibling")), Files {});
     if (!moved) { // Windows refuses to rename the folder while the run holds it
@@ -578,24 +590,6 @@ TEST_F(GenerationRun, AFolderMovedDuringTheRunGetsNoMorePagesAndNothingIsWritten
             "\n\"d\": not written: the working folder was moved, deleted or replaced during the run" }));
 }
 
-// Runs a step as the list is read and after each keyword, as a user or another program might act meanwhile.
-class Meanwhile : public RunProgress {
-public:
-    std::function<void(qint64 bytesRead)> whileReading = [](qint64) {};
-    std::function<void(qsizetype keywordsDone)> whileWriting = [](qsizetype) {};
-
-    bool listRead(qint64 done, qint64) override
-    {
-        whileReading(done);
-        return true;
-    }
-    bool keywordDone(qsizetype done, qsizetype) override
-    {
-        whileWriting(done);
-        return true;
-    }
-};
-
 // The folder is held before its list is read: a folder put in its place while the list is read gives no
 // keyword to the run, and gets no page.
 TEST_F(GenerationRun, AFolderReplacedWhileItsListIsReadGetsNoPageAndItsListIsNotRead)
@@ -603,12 +597,11 @@ TEST_F(GenerationRun, AFolderReplacedWhileItsListIsReadGetsNoPageAndItsListIsNot
     writeList("a\r\nb\r\n");
     writeFile(root.filePath("sibling/list.txt"), "other\r\n");
     bool moved = false;
-    Meanwhile swap;
-    swap.whileReading = [&](qint64) {
+    fileSystem.whileReading = [&](qint64) {
         if (!moved && QDir(root.path()).rename("ISP", "ISP.moved"))
             moved = QFile::link(root.filePath("sibling"), folder);
     };
-    const RunResult result = runGeneration(inputs, folder, fileSystem, random, &swap);
+    const RunResult result = run();
 
     EXPECT_EQ(result.list.keywords.toStringList(), QStringList({ "a", "b" }));
     EXPECT_EQ(filesIn(root.filePath("sibling")).keys(), QStringList { "list.txt" });
@@ -618,7 +611,7 @@ TEST_F(GenerationRun, AFolderReplacedWhileItsListIsReadGetsNoPageAndItsListIsNot
     }
     EXPECT_EQ(filesIn(root.filePath("ISP.moved")).keys(), QStringList { "list.txt" });
     EXPECT_EQ(result.pagesWritten, 0);
-    EXPECT_EQ(result.skipReason(1), "not written: the working folder was moved, deleted or replaced during the run");
+    EXPECT_EQ(skipReason(result, 1), "not written: the working folder was moved, deleted or replaced during the run");
 }
 
 struct ListChange {
@@ -642,12 +635,11 @@ TEST_P(ListChangedWhileRead, WritesNoPageAndSaysSo)
     while (list.size() < 3000000)
         list += GetParam().line;
     writeList(list);
-    Meanwhile cut;
-    cut.whileReading = [&](qint64 done) {
-        if (done > 0 && done < list.size())
+    fileSystem.whileReading = [&](qint64 done) {
+        if (done < list.size())
             QFile(folder + "/list.txt").resize(GetParam().cutAt(list.size()));
     };
-    const RunResult result = runGeneration(inputs, folder, fileSystem, random, &cut);
+    const RunResult result = run();
 
     EXPECT_EQ(result.list.status, ListStatus::Changed);
     EXPECT_TRUE(result.list.keywords.isEmpty());
@@ -668,8 +660,8 @@ INSTANTIATE_TEST_SUITE_P(Cuts, ListChangedWhileRead,
 struct AllocationFailure {
     const char* name;
     QByteArray list;
-    qint64 failAtByte; // as the list is read, once this many bytes are read; -1: not then
-    qsizetype failAtKeyword; // once this many keywords are dealt with; -1: not then
+    bool asTheListIsRead;
+    int failAtWrite; // before the write of this many pages' bytes; -1: not then
     QStringList pages;
     Message message;
 };
@@ -688,16 +680,15 @@ TEST_P(MemoryRunsOut, AndTheListIsRefusedOrTheRunStops)
 {
     const AllocationFailure& failure = GetParam();
     writeList(failure.list);
-    Meanwhile exhausted;
-    exhausted.whileReading = [&](qint64 done) {
-        if (done == failure.failAtByte)
+    fileSystem.whileReading = [&](qint64) {
+        if (failure.asTheListIsRead)
             throw std::bad_alloc();
     };
-    exhausted.whileWriting = [&](qsizetype done) {
-        if (done == failure.failAtKeyword)
+    fileSystem.beforeWrite = [&](int write) {
+        if (write == failure.failAtWrite)
             throw std::bad_alloc();
     };
-    const RunResult result = runGeneration(inputs, folder, fileSystem, random, &exhausted);
+    const RunResult result = run();
 
     EXPECT_EQ(filesIn(folder).keys(), failure.pages);
     EXPECT_EQ(closingMessage(result, "/f"), failure.message);
@@ -705,26 +696,32 @@ TEST_P(MemoryRunsOut, AndTheListIsRefusedOrTheRunStops)
 
 const Message refusedAsTooLarge { MessageIcon::Critical,
     "list.txt in /f is too large for the memory this computer has free: its 14 bytes of keywords may need up to "
-    "67.1 MB, and the memory ran out as it was used. No page was written. Split the list into smaller ones, or "
+    "64.0 MB, and the memory ran out as it was used. No page was written. Split the list into smaller ones, or "
     "close other programs and try again." };
+const QString separatorInAx = "holds a /, which a file name cannot hold: write it another way (a-x)";
 
 INSTANTIATE_TEST_SUITE_P(Moments, MemoryRunsOut,
     testing::Values(
-        AllocationFailure { "AsTheListIsRead", "a/x\r\nb\r\nc\r\nd\r\n", 0, -1, { "list.txt" }, refusedAsTooLarge },
-        AllocationFailure { "BeforeAnyPage", "a/x\r\nb\r\nc\r\nd\r\n", -1, 1, { "list.txt" }, refusedAsTooLarge },
-        AllocationFailure { "AfterAPage", "a/x\r\nb\r\nc\r\nd\r\n", -1, 2, { "b.html", "list.txt" },
+        AllocationFailure { "AsTheListIsRead", "a/x\r\nb\r\nc\r\nd\r\n", true, -1, { "list.txt" }, refusedAsTooLarge },
+        AllocationFailure { "BeforeAnyPage", "a/x\r\nb\r\nc\r\nd\r\n", false, 0, { "list.txt" }, refusedAsTooLarge },
+        AllocationFailure { "AfterAPage", "a/x\r\nb\r\nc\r\nd\r\n", false, 1, { "b.html", "list.txt" },
             { MessageIcon::Exclamation,
-                "The run stopped as the memory ran out: 1 of 4 pages written in /f. Close other programs, then make "
-                "the pages of the other keywords in another run. 1 keyword skipped:\n\n\"a/x\": holds a path "
-                "separator",
-                "\"a/x\": holds a path separator" } }),
+                "The run stopped as the memory ran out after 2 of 4 keywords: 1 page written in /f. Close other "
+                "programs, then make the pages of the other keywords in another run. 1 keyword skipped:\n\n\"a/x\": "
+                    + separatorInAx,
+                "\"a/x\": " + separatorInAx } }),
     [](const testing::TestParamInfo<AllocationFailure>& info) { return info.param.name; });
 
 TEST_F(GenerationRun, CancelStopsAfterThePageInHand)
 {
     writeList("a\r\nb/x\r\nc\r\nd\r\ne\r\n");
-    CancelAfter progress(3);
-    const RunResult result = runGeneration(inputs, folder, fileSystem, random, &progress);
+    std::vector<std::pair<qint64, qint64>> told; // the keywords dealt with and in all, as the window reads them
+    fileSystem.beforeWrite = [&](int write) {
+        told.push_back({ control.done(), control.total() });
+        if (write == 1) // "c", the page in hand when Cancel comes
+            control.stopWriting();
+    };
+    const RunResult result = run(fileSystem);
 
     EXPECT_EQ(filesIn(folder),
         (Files { { "list.txt", "a\r\nb/x\r\nc\r\nd\r\ne\r\n" }, { "a.html", pageBytes("a") },
@@ -734,94 +731,82 @@ TEST_F(GenerationRun, CancelStopsAfterThePageInHand)
     EXPECT_EQ(result.lastStem, "c");
     EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, "c"));
     EXPECT_EQ(result.list.keywords.size(), 5);
-    EXPECT_EQ(progress.reports, (std::vector<std::pair<qsizetype, qsizetype>> { { 1, 5 }, { 2, 5 }, { 3, 5 } }));
+    EXPECT_EQ(told, (std::vector<std::pair<qint64, qint64>> { { 0, 5 }, { 2, 5 } }));
     EXPECT_EQ(closingMessage(result, "/f"),
         (Message { MessageIcon::Exclamation,
-            "The run was cancelled: 2 of 5 pages written in /f. 1 keyword skipped:\n"
-            "\n\"b/x\": holds a path separator",
-            "\"b/x\": holds a path separator" }));
+            "The run was cancelled after 3 of 5 keywords: 2 pages written in /f. 1 keyword skipped:\n"
+            "\n\"b/x\": "
+                + separatorInBx,
+            "\"b/x\": " + separatorInBx }));
 }
 
 TEST_F(GenerationRun, CancelOnTheLastKeywordIsACompleteRun)
 {
     writeList("a\r\nb\r\n");
-    CancelAfter progress(2);
-    const RunResult result = runGeneration(inputs, folder, fileSystem, random, &progress);
+    fileSystem.beforeWrite = [this](int write) {
+        if (write == 1)
+            control.stopWriting();
+    };
+    const RunResult result = run(fileSystem);
     EXPECT_FALSE(result.cancelled);
     EXPECT_EQ(closingMessage(result, "/f").text, "HTML files created in /f directory.");
-    writeList("a\r\nb\r\nc\r\n");
-    CancelAfter early(1);
-    EXPECT_EQ(closingMessage(runGeneration(inputs, folder, fileSystem, random, &early), "/f"),
-        (Message { MessageIcon::Information, "The run was cancelled: 1 of 3 pages written in /f." }));
+
+    writeList("c\r\nd\r\ne\r\n");
+    RunControl early;
+    fileSystem.beforeWrite = [&early](int) { early.stopWriting(); };
+    runGeneration(inputs, folder, fileSystem, random, early);
+    EXPECT_EQ(closingMessage(early.takeResult(), "/f"),
+        (Message { MessageIcon::Information, "The run was cancelled after 1 of 3 keywords: 1 page written in /f." }));
 }
 
 // However many different reasons a run meets, such as write errors that each name something else, every
-// keyword keeps its own, and whether it was written under a number (the number itself is told as the page is
-// written, and not kept).
-TEST(RunOutcomes, KeepEveryReasonAndNumberHoweverManyDifferentOnesThereAre)
+// keyword keeps its own, and whether it was written under a number (the number itself is in the page's name only).
+TEST(RunOutcomes, KeepEveryOutcomeAndErrorHoweverManyDifferentOnesThereAre)
 {
     RunOutcomes outcomes;
-    const auto reasonOf = [](int i) { return QStringLiteral("could not be written: fault %1").arg(i / 2); };
+    const auto errorOf = [](int i) { return QStringLiteral("fault %1").arg(i / 2); };
     for (int i = 0; i < 1200; ++i) {
-        KeywordOutcome outcome;
-        if (i % 4 == 0) {
-            outcome.suffix = i;
-        } else if (i % 4 == 3) {
-            outcome.skipped = SkipReason::EveryNameTaken;
-        } else {
-            outcome.skipped = SkipReason::NotWritten;
-            outcome.systemError = QStringLiteral("fault %1").arg(i / 2);
-        }
-        outcomes.add(outcome);
+        if (i % 4 == 0)
+            outcomes.add(KeywordOutcome::WrittenWithNumber);
+        else if (i % 4 == 3)
+            outcomes.add(KeywordOutcome::EveryNameTaken);
+        else
+            outcomes.add(KeywordOutcome::NotWritten, errorOf(i));
     }
     ASSERT_EQ(outcomes.size(), 1200);
     for (int i = 0; i < 1200; ++i) {
         EXPECT_EQ(outcomes.written(i), i % 4 == 0) << i;
         EXPECT_EQ(outcomes.numbered(i), i % 4 == 0) << i;
-        const QString expected = i % 4 == 0 ? QString()
-            : i % 4 == 3                    ? QStringLiteral("every name from k0.html to k10000.html is taken")
-                                            : reasonOf(i);
-        EXPECT_EQ(outcomes.skipReason(i, "k"), expected) << i;
+        EXPECT_EQ(outcomes.systemError(i), i % 4 == 0 || i % 4 == 3 ? QString() : errorOf(i)) << i;
     }
 }
 
-// Every reason a keyword can be skipped for comes back as it went in, each in the one byte the keyword takes.
-TEST(RunOutcomes, TellEveryReasonAsItWasGiven)
+// A run that finds its names taken, as a second run over the same list does, says how many pages got a number
+// after the design's sentence, so that a user knows before uploading.
+TEST_F(GenerationRun, ARunOverPagesOfAnEarlierOneTellsWhichGotANumber)
 {
-    using Kind = StemProblem::Kind;
-    std::vector<std::pair<KeywordOutcome, QString>> cases;
-    const auto skipped = [](SkipReason reason, StemProblem problem = {}, QString error = {}) {
-        KeywordOutcome outcome;
-        outcome.skipped = reason;
-        outcome.stemProblem = problem;
-        outcome.systemError = std::move(error);
-        return outcome;
-    };
-    for (const Kind kind : { Kind::TooLong, Kind::PathSeparator, Kind::ControlCharacter, Kind::ReservedDeviceName })
-        cases.push_back({ skipped(SkipReason::StemRefused, { kind }), StemProblem { kind }.text() });
-    for (const QChar c : StemProblem::refusedCharacters)
-        cases.push_back({ skipped(SkipReason::StemRefused, { Kind::RefusedCharacter, c }),
-            QStringLiteral("holds the character %1, which file names cannot hold").arg(c) });
-    cases.push_back({ skipped(SkipReason::FolderNotOpened, {}, "Permission denied"),
-        "could not be written: the working folder cannot be opened: Permission denied" });
-    cases.push_back({ skipped(SkipReason::FolderMoved),
-        "not written: the working folder was moved, deleted or replaced during the run" });
-    cases.push_back({ skipped(SkipReason::NotWritten, {}, "No space left on device"),
-        "could not be written: No space left on device" });
-    cases.push_back({ skipped(SkipReason::EveryNameTaken), "every name from k0.html to k10000.html is taken" });
-    cases.push_back({ skipped(SkipReason::TakenAndTooLongForANumber),
-        "its name is taken, and too long for a file name once a number is added" });
-    cases.push_back({ skipped(SkipReason::ConnectionLost, {}, "Transport endpoint is not connected"),
-        "could not be written: the connection to the working folder was lost: Transport endpoint is not connected" });
+    writeList("shears\r\nhedge\r\n");
+    EXPECT_EQ(
+        closingMessage(run(), "/f"), (Message { MessageIcon::Information, "HTML files created in /f directory." }));
+    EXPECT_EQ(closingMessage(run(), "/f"),
+        (Message { MessageIcon::Information,
+            "HTML files created in /f directory.\n\n2 pages got a number added to their names, because files of those "
+            "names were already in the folder (from an earlier run, say)." }));
+    EXPECT_EQ(filesIn(folder).keys(),
+        QStringList({ "hedge.html", "hedge5000.html", "list.txt", "shears.html", "shears1234.html" }));
+}
 
-    RunOutcomes outcomes;
-    for (const auto& [outcome, reason] : cases)
-        outcomes.add(outcome);
-    for (qsizetype i = 0; i < qsizetype(cases.size()); ++i) {
-        EXPECT_FALSE(outcomes.written(i)) << i;
-        EXPECT_EQ(outcomes.skipReason(i, "k"), cases[size_t(i)].second) << i;
-        EXPECT_EQ(outcomes.namesKeyword(i), cases[size_t(i)].first.skipped == SkipReason::EveryNameTaken) << i;
-    }
+// A UTF-16 list can hold half of a pair of units, which is no character: such a keyword would be written under
+// another name than its own, with another character in its page, and is skipped instead.
+TEST_F(GenerationRun, AKeywordThatIsNotValidTextIsSkipped)
+{
+    const QString broken = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b\r\nok\r\n");
+    writeList("\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(broken.utf16()), broken.size() * 2));
+    const RunResult result = run();
+    EXPECT_EQ(filesIn(folder).keys(), QStringList({ "list.txt", "ok.html" }));
+    EXPECT_EQ(result.pagesWritten, 1);
+    EXPECT_EQ(skipReason(result, 0),
+        "holds a broken character, which no file name can hold: type the keyword again in your editor");
 }
 
 TEST_F(GenerationRun, ListsLongerThanSixteenBitsAreProcessedWholly)
@@ -832,13 +817,14 @@ TEST_F(GenerationRun, ListsLongerThanSixteenBitsAreProcessedWholly)
     for (int i = 0; i < count; ++i)
         list += ((count - 1 - i) % every == 0 ? "k" : "bad/k") + QByteArray::number(i) + "\n";
     writeList(list);
-    PagesInMemory memory;
+    FolderDouble memory;
+    memory.pagesInMemory = true;
     const RunResult result = runGeneration(inputs, folder, memory, random);
     EXPECT_EQ(result.pagesWritten, count / every);
     EXPECT_EQ(result.keywordsSkipped(), count - count / every);
     EXPECT_EQ(result.lastStem, "k99999");
-    EXPECT_EQ(memory.pages.size(), count / every);
-    EXPECT_EQ(memory.pages.value("k69999.html"), pageBytes("k69999"));
+    EXPECT_EQ(memory.pages().size(), count / every);
+    EXPECT_EQ(memory.pages().value("k69999.html"), pageBytes("k69999"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "page_generation/closing_message.h"
 #include "page_generation/generation_run.h"
 #include "page_generation/page_template.h"
 #include "platform/file_system.h"
@@ -34,7 +35,9 @@ TEST(KeywordLines, AreKeywordsAsWrittenBlanksAndEmptyLinesIncluded)
     const PageTemplate page(inputs.page, PageForm::Plain);
     EXPECT_EQ(fileBytes(folder + QStringLiteral("/ shears .html")), page.fileBytes(" shears "));
     EXPECT_EQ(fileBytes(folder + QStringLiteral("/.html")), page.fileBytes(""));
-    EXPECT_EQ(result.skipReason(2), QStringLiteral("holds a control character")) << "a tab is not a blank";
+    EXPECT_EQ(skipReason(result, 2),
+        QStringLiteral("holds a control character (a tab, say), which a file name cannot hold: take it out"))
+        << "a tab is not a blank";
 }
 
 } // namespace

@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PageStem,
         StemCase { u"COM\u00b9", false }, StemCase { u"com\u00b2", false }, StemCase { u"LPT\u00b3", false },
         StemCase { u"NUL.txt", false }, StemCase { u"con.foo", false }, StemCase { u"nul.tar.gz", false },
         StemCase { u"CON ", false }, StemCase { u"CON  .txt", false }, StemCase { u"aux.", false },
-        StemCase { u"Com1.page", false }));
+        StemCase { u"Com1.page", false }, StemCase { u"\U0001F600 pair", true }, StemCase { u"lone \xD800", false },
+        StemCase { u"\xDC00 low first", false }, StemCase { u"reversed \xDC00\xD800", false }));
 
 TEST(PageStem, ANameHoldsAtMost255UnitsAndBytes)
 {
@@ -51,7 +52,7 @@ TEST(PageStem, ANameHoldsAtMost255UnitsAndBytes)
     EXPECT_FALSE(fitsInAFileName(QString(126, QChar(0xE9))));
     EXPECT_TRUE(fitsInAFileName(QString(83, QChar(0x65E5)))); // 249 bytes
     EXPECT_FALSE(fitsInAFileName(QString(84, QChar(0x65E5))));
-    EXPECT_EQ(pageStemProblem(QString(200000000, u'a')).text(), "is too long for a file name");
+    EXPECT_EQ(pageStemProblem(QString(200000000, u'a')).kind, StemProblem::Kind::TooLong);
 }
 
 TEST(PageStem, NulInsideTheStemIsSeen)

@@ -1,6 +1,4 @@
 #include "page_generation/page_template.h"
-#include "page_generation/page_encoding.h"
-#include "support/code_page.h"
 #include "support/default_promotion_host.h"
 #include "support/pages.h"
 #include "support/qt_printers.h"
@@ -111,16 +109,10 @@ TEST(PageTemplate, FileBytesArePageTextInThePageEncodingWithCrLf)
     const QByteArray bytes = pageTemplate.fileBytes(toPageEncoding(keyword));
     EXPECT_EQ(bytes, toPageEncoding(pageTemplate.page(keyword) + QStringLiteral("\r\n")));
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
-#ifdef Q_OS_WIN
-    SKIP_UNLESS_WESTERN_CODE_PAGE();
-    EXPECT_TRUE(bytes.contains("<title>Gr\xFC\xDF"
-                               "e</title>\r\n"));
-    EXPECT_TRUE(bytes.contains("<H1>caf\xE9 \x80</H1\r\n"));
-#else
-    // Every character beyond ASCII as a reference, so that the page reads right in any character set.
+    // Every character beyond ASCII as a reference, on every system, so that the page reads right in any character
+    // set.
     EXPECT_TRUE(bytes.contains("<title>Gr&#252;&#223;e</title>\r\n"));
     EXPECT_TRUE(bytes.contains("<H1>caf&#233; &#8364;</H1\r\n"));
-#endif
 }
 
 // A target typed with its scheme, as a browser's address bar gives it, is used as typed; any other gets
@@ -151,8 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, LinkTarget,
         LinkTargetCase { "Http", "http://www.example.com/shop", "http://www.example.com/shop" },
         LinkTargetCase { "UpperCase", "HTTPS://WWW.EXAMPLE.COM/", "HTTPS://WWW.EXAMPLE.COM/" },
         LinkTargetCase { "MixedCase", "hTtP://example.com", "hTtP://example.com" },
-        LinkTargetCase { "SchemeAlone", "https://", "https://" },
-        LinkTargetCase { "Empty", "", "http://" },
+        LinkTargetCase { "SchemeAlone", "https://", "https://" }, LinkTargetCase { "Empty", "", "http://" },
         LinkTargetCase { "SchemeLaterInTheText", "example.com/?next=https://other.test",
             "http://example.com/?next=https://other.test" },
         LinkTargetCase { "BlankBeforeTheScheme", " https://example.com", "http:// https://example.com" },

@@ -3,8 +3,8 @@
 #include "page_generation/generation_run.h"
 #include "page_generation/keyword_list.h"
 #include "platform/file_system.h"
-#include "support/pages_in_memory.h"
 #include "support/fakes.h"
+#include "support/folder_double.h"
 #include "support/folder_files.h"
 
 #include <QDir>
@@ -25,7 +25,7 @@ std::size_t heapInUse()
 }
 
 // The run keeps a byte a keyword beside the list, so that the memory a list may need is known before it is
-// read, whatever names its pages get: the numbers of numbered pages are told as they are written, not kept.
+// read, whatever names its pages get: the numbers of numbered pages are in their names only, not kept.
 TEST(RunMemory, IsAByteAKeywordWhenEveryPageGetsANumber)
 {
     {
@@ -44,9 +44,10 @@ TEST(RunMemory, IsAByteAKeywordWhenEveryPageGetsANumber)
     writeFile(root.filePath("list.txt"), list);
     constexpr std::uint64_t plenty = std::numeric_limits<std::uint64_t>::max();
     // Every page is named under a number, which the run does not keep: a name without one counts as taken.
-    PagesInMemory fileSystem;
+    FolderDouble fileSystem;
+    fileSystem.pagesInMemory = true;
     fileSystem.keepPages = false;
-    fileSystem.taken = [](const QString& name) { return !name.at(name.size() - 6).isDigit(); }; // before ".html"
+    fileSystem.seemsTaken = [](const QString& path) { return !path.at(path.size() - 6).isDigit(); }; // before ".html"
 
     const std::size_t before = heapInUse();
     std::size_t listAlone = 0;

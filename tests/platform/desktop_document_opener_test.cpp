@@ -46,13 +46,16 @@ protected:
         qputenv("PATH", QFile::encodeName(bin.path()));
     }
 
-    // The reasons given once the opener has heard xdg-open's answer: it lets go of the process then.
+    // The failures told once the opener has heard xdg-open's answer, as "kind opener status": it lets go of the
+    // process then.
     QStringList openAndWait(const QString& path)
     {
         QStringList reasons;
         ProcessesLetGo letGo;
         DesktopDocumentOpener opener;
-        opener.open(path, [&reasons](const QString& reason) { reasons.append(reason); });
+        opener.open(path, [&reasons](const OpenFailure& failure) {
+            reasons.append(QStringLiteral("%1 %2 %3").arg(failure.kind).arg(failure.opener).arg(failure.status));
+        });
         EXPECT_TRUE(QTest::qWaitFor([&letGo] { return letGo.count > 0; }, 20000)) << "no answer from xdg-open";
         return reasons;
     }
@@ -71,18 +74,20 @@ TEST_F(DesktopOpener, HandsThePathToXdgOpenAsOneArgument)
 
 TEST_F(DesktopOpener, AFailingXdgOpenIsReported)
 {
-    installXdgOpen(4);
-    EXPECT_EQ(
-        openAndWait(bin.filePath("list.txt")), QStringList { "xdg-open found no application that could open it" });
-    installXdgOpen(1);
-    EXPECT_EQ(openAndWait(bin.filePath("list.txt")), QStringList { "xdg-open failed with status 1" });
+    const std::pair<int, OpenFailure::Kind> statuses[] { { 2, OpenFailure::FileNotFound },
+        { 3, OpenFailure::ToolMissing }, { 4, OpenFailure::NoApplication }, { 1, OpenFailure::Failed } };
+    for (const auto& [status, kind] : statuses) {
+        installXdgOpen(status);
+        EXPECT_EQ(openAndWait(bin.filePath("list.txt")),
+            QStringList { QStringLiteral("%1 xdg-open %2").arg(kind).arg(status) });
+    }
 }
 
 TEST_F(DesktopOpener, AMissingXdgOpenIsReported)
 {
     qputenv("PATH", QFile::encodeName(bin.path()));
     EXPECT_EQ(openAndWait(bin.filePath("list.txt")),
-        QStringList { "xdg-open, which opens documents on this desktop, could not be started" });
+        QStringList { QStringLiteral("%1 xdg-open 0").arg(OpenFailure::NotStarted) });
 }
 #endif
 

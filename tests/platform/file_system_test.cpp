@@ -64,14 +64,14 @@ protected:
 TEST_F(LocalFiles, WriteNewFileNeverReplacesWhatIsThere)
 {
     const QString path = dir.filePath("page.html");
-    ASSERT_EQ(fs.writeNewFile(path, "new", error), FileSystem::NewFileResult::Written);
+    ASSERT_EQ(fs.writeNewFile(path, "new", error), NewFileResult::Written);
     EXPECT_EQ(fileBytes(path), "new");
-    EXPECT_EQ(fs.writeNewFile(path, "other", error), FileSystem::NewFileResult::AlreadyExists);
+    EXPECT_EQ(fs.writeNewFile(path, "other", error), NewFileResult::AlreadyExists);
     EXPECT_EQ(fileBytes(path), "new");
 
     QDir(dir.path()).mkdir("folder.html");
-    EXPECT_EQ(fs.writeNewFile(dir.filePath("folder.html"), "x", error), FileSystem::NewFileResult::AlreadyExists);
-    EXPECT_EQ(fs.writeNewFile(dir.filePath("missing/page.html"), "x", error), FileSystem::NewFileResult::Failed);
+    EXPECT_EQ(fs.writeNewFile(dir.filePath("folder.html"), "x", error), NewFileResult::AlreadyExists);
+    EXPECT_EQ(fs.writeNewFile(dir.filePath("missing/page.html"), "x", error), NewFileResult::Failed);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList({ "folder.html", "page.html" }));
@@ -97,7 +97,7 @@ TEST_F(LocalFiles, ReadFileHandsOverAFileInPiecesAfterItsSize)
         bytes += "keyword " + QByteArray::number(i) + "\r\n";
     writeFile(dir.filePath("list.txt"), bytes);
     RecordingSink sink;
-    EXPECT_EQ(fs.readFile(dir.filePath("list.txt"), sink, error), FileSystem::ReadResult::Read);
+    EXPECT_EQ(fs.readFile(dir.filePath("list.txt"), sink).result, ReadOutcome::Read);
     EXPECT_EQ(sink.sizes, std::vector<qint64> { bytes.size() });
     EXPECT_EQ(sink.bytesRead, bytes);
     EXPECT_GT(sink.pieces, 1);
@@ -108,11 +108,11 @@ TEST_F(LocalFiles, ReadFileStopsWhenTheSinkSaysSo)
     writeFile(dir.filePath("list.txt"), QByteArray(3000000, 'k'));
     RecordingSink sink;
     sink.stopAfterPieces = 1;
-    EXPECT_EQ(fs.readFile(dir.filePath("list.txt"), sink, error), FileSystem::ReadResult::Stopped);
+    EXPECT_EQ(fs.readFile(dir.filePath("list.txt"), sink).result, ReadOutcome::Stopped);
     EXPECT_EQ(sink.pieces, 1);
     RecordingSink atStart;
     atStart.stopAfterPieces = 0;
-    EXPECT_EQ(fs.readFile(dir.filePath("list.txt"), atStart, error), FileSystem::ReadResult::Stopped);
+    EXPECT_EQ(fs.readFile(dir.filePath("list.txt"), atStart).result, ReadOutcome::Stopped);
     EXPECT_EQ(atStart.pieces, 0);
 }
 
@@ -127,7 +127,7 @@ TEST_F(LocalFiles, ReadFileReadsWhatTheFileHeldWhenItWasOpened)
     QFile appender(path);
     ASSERT_TRUE(appender.open(QIODevice::Append));
     sink.onPiece = [&] { appender.write(QByteArray(1 << 20, 'x')), appender.flush(); };
-    EXPECT_EQ(fs.readFile(path, sink, error), FileSystem::ReadResult::Changed);
+    EXPECT_EQ(fs.readFile(path, sink).result, ReadOutcome::Changed);
     EXPECT_EQ(sink.bytesRead, bytes);
 }
 
@@ -159,7 +159,7 @@ TEST_P(ReadFileFindsAChange, MadeWhileItIsRead)
         if (sink.pieces == 1)
             GetParam().change(path);
     };
-    EXPECT_EQ(fs.readFile(path, sink, error), FileSystem::ReadResult::Changed);
+    EXPECT_EQ(fs.readFile(path, sink).result, ReadOutcome::Changed);
     EXPECT_LE(sink.bytesRead.size(), 3000000);
 }
 
@@ -199,7 +199,7 @@ TEST_F(LocalFiles, AFileReplacedWhileItIsReadIsReadAsItWas)
             QFile::rename(dir.filePath("new.txt"), path);
         }
     };
-    EXPECT_EQ(fs.readFile(path, sink, error), FileSystem::ReadResult::Read) << "an editor that saves by renaming";
+    EXPECT_EQ(fs.readFile(path, sink).result, ReadOutcome::Read) << "an editor that saves by renaming";
     EXPECT_EQ(sink.bytesRead, bytes);
 }
 
@@ -211,39 +211,49 @@ TEST_F(LocalFiles, AFolderHeldOpenReadsItsOwnFileWhateverItsPathLeadsTo)
     const std::unique_ptr<OpenFolder> folder = fs.openFolder(dir.filePath("ISP"), error);
     ASSERT_TRUE(folder) << error.toStdString();
     RecordingSink sink;
-    EXPECT_EQ(folder->readFile("list.txt", sink, error), FileSystem::ReadResult::Read) << error.toStdString();
+    EXPECT_EQ(folder->readFile("list.txt", sink).result, ReadOutcome::Read) << error.toStdString();
     EXPECT_EQ(sink.bytesRead, "own\r\n");
     RecordingSink missing;
-    EXPECT_EQ(folder->readFile("missing.txt", missing, error), FileSystem::ReadResult::Failed);
+    EXPECT_EQ(folder->readFile("missing.txt", missing).result, ReadOutcome::Missing);
     if (!QDir(dir.path()).rename("ISP", "moved"))
         return; // Windows: nobody can rename the folder while it is held
     QDir(dir.path()).mkdir("ISP");
     writeFile(dir.filePath("ISP/list.txt"), "other\r\n");
     RecordingSink afterMove;
-    EXPECT_EQ(folder->readFile("list.txt", afterMove, error), FileSystem::ReadResult::Read);
+    EXPECT_EQ(folder->readFile("list.txt", afterMove).result, ReadOutcome::Read);
     EXPECT_EQ(afterMove.bytesRead, "own\r\n");
 #ifdef Q_OS_UNIX
     ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("moved/pipe")).constData(), 0600), 0);
     RecordingSink pipe;
     alarm(20);
-    EXPECT_EQ(folder->readFile("pipe", pipe, error), FileSystem::ReadResult::NotAFile);
+    const ReadOutcome read = folder->readFile("pipe", pipe);
     alarm(0);
-    EXPECT_EQ(error, "a named pipe");
+    EXPECT_EQ(read.result, ReadOutcome::NotAFile);
+    EXPECT_EQ(read.found, PathKind::Pipe);
 #endif
 }
 
-TEST_F(LocalFiles, ReadFileFailsForNothingAndSaysWhy)
+// Nothing at the path is missing; a file there that cannot be opened fails with the system's reason.
+TEST_F(LocalFiles, ReadFileTellsAMissingFileFromOneThatCannotBeOpened)
 {
     RecordingSink sink;
-    EXPECT_EQ(fs.readFile(dir.filePath("missing.txt"), sink, error), FileSystem::ReadResult::Failed);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(fs.readFile(dir.filePath("missing.txt"), sink).result, ReadOutcome::Missing);
+    EXPECT_EQ(fs.readFile(dir.filePath("missing/list.txt"), sink).result, ReadOutcome::Missing);
     EXPECT_TRUE(sink.sizes.empty());
+#ifdef Q_OS_UNIX
+    ASSERT_TRUE(QFile::link("loop", dir.filePath("loop")));
+    const ReadOutcome loop = fs.readFile(dir.filePath("loop"), sink);
+    EXPECT_EQ(loop.result, ReadOutcome::Failed);
+    EXPECT_EQ(loop.systemError, qt_error_string(ELOOP));
+    ASSERT_TRUE(QFile::link("nothing", dir.filePath("dangling")));
+    EXPECT_EQ(fs.readFile(dir.filePath("dangling"), sink).result, ReadOutcome::Missing);
+#endif
 }
 
 struct NotAFileCase {
     const char* name;
     std::function<bool(const QString& path)> make; // puts something other than a file at path
-    const char* what;
+    PathKind what;
 };
 
 void PrintTo(const NotAFileCase& c, std::ostream* os)
@@ -280,27 +290,28 @@ TEST_P(ReadFileRefuses, AnythingButAFileAndSaysWhatItIs)
 #ifdef Q_OS_UNIX
     alarm(20); // a reading that waits on the pipe ends the test instead of hanging it
 #endif
-    const FileSystem::ReadResult result = fs.readFile(path, sink, error);
+    const ReadOutcome read = fs.readFile(path, sink);
 #ifdef Q_OS_UNIX
     alarm(0);
 #endif
-    EXPECT_EQ(result, FileSystem::ReadResult::NotAFile);
-    EXPECT_EQ(error, GetParam().what);
+    EXPECT_EQ(read.result, ReadOutcome::NotAFile);
+    EXPECT_EQ(read.found, GetParam().what);
     EXPECT_TRUE(sink.sizes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReadFileRefuses,
-    testing::Values(NotAFileCase { "Folder", [](const QString& path) { return QDir().mkdir(path); }, "a folder" }
+    testing::Values(NotAFileCase { "Folder", [](const QString& path) { return QDir().mkdir(path); }, PathKind::Folder }
 #ifdef Q_OS_UNIX
         ,
         NotAFileCase { "NamedPipe",
             [](const QString& path) { return mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
-            "a named pipe" },
-        NotAFileCase { "LinkToZeros", [](const QString& path) { return QFile::link("/dev/zero", path); }, "a device" },
+            PathKind::Pipe },
         NotAFileCase {
-            "LinkToRandomBytes", [](const QString& path) { return QFile::link("/dev/urandom", path); }, "a device" },
-        NotAFileCase { "LinkToAFolder", [](const QString& path) { return QFile::link("/", path); }, "a folder" },
-        NotAFileCase { "Socket", makeSocket, "a socket" }
+            "LinkToZeros", [](const QString& path) { return QFile::link("/dev/zero", path); }, PathKind::Device },
+        NotAFileCase { "LinkToRandomBytes", [](const QString& path) { return QFile::link("/dev/urandom", path); },
+            PathKind::Device },
+        NotAFileCase { "LinkToAFolder", [](const QString& path) { return QFile::link("/", path); }, PathKind::Folder },
+        NotAFileCase { "Socket", makeSocket, PathKind::Socket }
 #endif
         ),
     [](const testing::TestParamInfo<NotAFileCase>& info) { return info.param.name; });
@@ -314,19 +325,10 @@ TEST_F(LocalFiles, OnlyAFolderCanBeOpenedForWriting)
     EXPECT_TRUE(fs.openFolder(dir.path(), error)) << error.toStdString();
 }
 
-using CallsMade = LocalFileSystem::FolderCallsMade;
-
-// A way of naming, with the folder's system calls made as on a local disk or as on a server, by a process of their
-// own.
-struct NamingCase {
-    Naming naming;
-    CallsMade callsMade = CallsMade::ByAProcessOnServers;
-};
-
 // Every way of writing a file before it is named, each as the system uses it when the better ones are missing.
-class NamingWay : public LocalFiles, public testing::WithParamInterface<NamingCase> {
+class NamingWay : public LocalFiles, public testing::WithParamInterface<Naming> {
 protected:
-    LocalFileSystem way { GetParam().naming, GetParam().callsMade };
+    LocalFileSystem way { GetParam() };
 
     QStringList entries() const
     {
@@ -380,7 +382,7 @@ TEST_P(NamingWay, AFileNamedThroughTheOpenFolderGoesWhereTheFolderWent)
     EXPECT_EQ(fileBytes(dir.filePath("moved/page.html")), "bytes");
     EXPECT_TRUE(QDir(dir.filePath("ISP")).isEmpty());
 #endif
-    EXPECT_TRUE(folder->flush()->wait(std::chrono::minutes(1), error));
+    EXPECT_TRUE(folder->flush(std::chrono::minutes(1), error));
     EXPECT_EQ(error, QString());
 }
 
@@ -395,7 +397,7 @@ TEST_P(NamingWay, OnlyTheLastWayWritesFilesInPlace)
     const std::unique_ptr<PendingFile> page = folder->write("bytes", error);
     ASSERT_TRUE(page);
     ASSERT_EQ(page->name("page.html", error), NewFileResult::Written) << error.toStdString();
-    EXPECT_EQ(folder->wroteFilesInPlace(), GetParam().naming == Naming::InPlace);
+    EXPECT_EQ(folder->wroteFilesInPlace(), GetParam() == Naming::InPlace);
     EXPECT_EQ(entries(), QStringList { "page.html" });
 }
 
@@ -475,46 +477,37 @@ TEST_P(NamingWay, AWriteThatStopsPartWayLeavesNothing)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(result, FileSystem::NewFileResult::Failed);
+    EXPECT_EQ(result, NewFileResult::Failed);
     EXPECT_EQ(error, "File too large");
     EXPECT_EQ(entries(), QStringList());
 }
 
 #endif
 
-std::string namingName(const testing::TestParamInfo<NamingCase>& info)
+std::string namingName(const testing::TestParamInfo<Naming>& info)
 {
-    const std::string through = info.param.callsMade == CallsMade::ByAProcessAlways ? "ThroughAProcess" : "";
-    switch (info.param.naming) {
+    switch (info.param) {
     case Naming::UnnamedFile:
-        return "UnnamedFile" + through;
+        return "UnnamedFile";
     case Naming::TemporaryName:
-        return "TemporaryName" + through;
+        return "TemporaryName";
     case Naming::TemporaryNameLinked:
-        return "TemporaryNameLinked" + through;
+        return "TemporaryNameLinked";
     case Naming::InPlace:
-        return "InPlace" + through;
+        return "InPlace";
     }
     return "";
 }
 
 #ifdef Q_OS_LINUX
 INSTANTIATE_TEST_SUITE_P(Linux, NamingWay,
-    testing::Values(NamingCase { Naming::UnnamedFile }, NamingCase { Naming::TemporaryName },
-        NamingCase { Naming::TemporaryNameLinked }, NamingCase { Naming::InPlace },
-        NamingCase { Naming::UnnamedFile, CallsMade::ByAProcessAlways },
-        NamingCase { Naming::TemporaryName, CallsMade::ByAProcessAlways },
-        NamingCase { Naming::TemporaryNameLinked, CallsMade::ByAProcessAlways },
-        NamingCase { Naming::InPlace, CallsMade::ByAProcessAlways }),
+    testing::Values(Naming::UnnamedFile, Naming::TemporaryName, Naming::TemporaryNameLinked, Naming::InPlace),
     namingName);
-INSTANTIATE_TEST_SUITE_P(Linux, TemporaryNaming,
-    testing::Values(NamingCase { Naming::TemporaryName }, NamingCase { Naming::TemporaryNameLinked },
-        NamingCase { Naming::TemporaryName, CallsMade::ByAProcessAlways },
-        NamingCase { Naming::TemporaryNameLinked, CallsMade::ByAProcessAlways }),
-    namingName);
+INSTANTIATE_TEST_SUITE_P(
+    Linux, TemporaryNaming, testing::Values(Naming::TemporaryName, Naming::TemporaryNameLinked), namingName);
 #else
-INSTANTIATE_TEST_SUITE_P(Windows, NamingWay, testing::Values(NamingCase { Naming::TemporaryName }), namingName);
-INSTANTIATE_TEST_SUITE_P(Windows, TemporaryNaming, testing::Values(NamingCase { Naming::TemporaryName }), namingName);
+INSTANTIATE_TEST_SUITE_P(Windows, NamingWay, testing::Values(Naming::TemporaryName), namingName);
+INSTANTIATE_TEST_SUITE_P(Windows, TemporaryNaming, testing::Values(Naming::TemporaryName), namingName);
 #endif
 
 // A file held as the copy of the program that writes it holds it: locked on Linux, open on Windows.

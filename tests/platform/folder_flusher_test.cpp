@@ -134,7 +134,7 @@ TEST_F(Flusher, AFolderFlushedWhileWrittenAndAtTheEndTellsTheDiskTookEverything)
 {
     LocalFileSystem fileSystem;
     QString error;
-    const std::unique_ptr<OpenFolder> open = fileSystem.openFolder(dir.path(), error);
+    std::unique_ptr<OpenFolder> open = fileSystem.openFolder(dir.path(), error);
     ASSERT_TRUE(open) << error.toStdString();
     const std::vector<pid_t> before = childProcesses();
     EXPECT_EQ(newChild(before), -1) << "nothing is flushed before the first page";
@@ -143,12 +143,10 @@ TEST_F(Flusher, AFolderFlushedWhileWrittenAndAtTheEndTellsTheDiskTookEverything)
     const pid_t process = newChild(before);
     ASSERT_GT(process, 0) << "from the first page on, the flushing in the background has a process";
     ASSERT_EQ(page->name(QStringLiteral("page.html"), error), NewFileResult::Written);
-    {
-        const std::unique_ptr<FolderFlush> flush = open->flush();
-        EXPECT_EQ(newChild(before), process) << "the last flush is the same process's";
-        EXPECT_TRUE(eventually([&] { return flush->wait(std::chrono::milliseconds(10), error); }));
-        EXPECT_EQ(error, QString());
-    }
+    EXPECT_TRUE(eventually([&] { return open->flush(std::chrono::milliseconds(10), error); }));
+    EXPECT_EQ(newChild(before), process) << "the last flush is the same process's";
+    EXPECT_EQ(error, QString());
+    open.reset();
     EXPECT_TRUE(eventually([&] { return reaped(process); }));
 }
 
@@ -173,8 +171,7 @@ TEST_F(Flusher, AFolderFlushedOnlyAtTheEndTellsTheDiskTookEverything)
     QString error;
     const std::unique_ptr<OpenFolder> open = fileSystem.openFolder(dir.path(), error);
     ASSERT_TRUE(open) << error.toStdString();
-    const std::unique_ptr<FolderFlush> flush = open->flush();
-    EXPECT_TRUE(eventually([&] { return flush->wait(std::chrono::milliseconds(10), error); }));
+    EXPECT_TRUE(eventually([&] { return open->flush(std::chrono::milliseconds(10), error); }));
     EXPECT_EQ(error, QString());
 }
 

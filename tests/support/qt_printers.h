@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "page_generation/message_boxes.h"
+#include "platform/message_boxes.h"
 
 #include <ostream>
 

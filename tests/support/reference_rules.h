@@ -83,28 +83,21 @@ inline bool referenceStemRefused(const QString& stem)
     for (const QChar c : stem)
         if (referenceRefusedCharacter(c.unicode()))
             return true;
+    for (qsizetype i = 0; i < stem.size(); ++i) { // half of a pair of UTF-16 units, which no name holds
+        if (stem.at(i).isHighSurrogate() && i + 1 < stem.size() && stem.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (stem.at(i).isSurrogate())
+            return true;
+    }
     return referenceDeviceName(stem);
 }
 
-// A page's bytes: its text in the ANSI code page on Windows, in ASCII elsewhere, where a character that the
-// encoding cannot hold stands as a decimal HTML character reference.
+// A page's bytes: its text in ASCII, on every system, where a character beyond it stands as a decimal HTML
+// character reference.
 inline QByteArray referencePageBytes(const QString& text)
 {
-#ifdef Q_OS_WIN
-    QByteArray bytes;
-    for (const char32_t c : text.toUcs4()) {
-        const QString character = QStringView(QChar::fromUcs4(c)).toString(); // fromUcs4 would drop U+FEFF
-        const QByteArray encoded = character.toLocal8Bit() + 'x'; // see referenceKeywordLines for the 'x'
-        if (QString::fromLocal8Bit(encoded).chopped(1) == character)
-            bytes += encoded.chopped(1);
-        else
-            bytes += "&#" + QByteArray::number(c) + ';';
-    }
-    return bytes;
-#else
     QByteArray bytes;
     for (const char32_t c : text.toUcs4())
         bytes += c < 0x80 ? QByteArray(1, char(c)) : "&#" + QByteArray::number(c) + ';';
     return bytes;
-#endif
 }

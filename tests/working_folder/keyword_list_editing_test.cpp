@@ -1,5 +1,5 @@
 #include "platform/file_system.h"
-#include "platform/working_folder_location.h"
+#include "platform/system_folders.h"
 #include "support/default_promotion_host.h"
 #include "support/fakes.h"
 #include "support/folder_files.h"
@@ -23,14 +23,14 @@ protected:
     RecordingOpener opener;
 };
 
-TEST_F(KeywordListEditing, ShowsTheInstructionThenOpensTheList)
+TEST_F(KeywordListEditing, TheInstructionComesFirstThenTheListIsOpened)
 {
     SKIP_IN_A_BUILD_FOR_ANOTHER_PROMOTION_HOST();
-    prepareWorkingFolder(fileSystem, folder);
-    editKeywordList(folder, fileSystem, messages, opener);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0],
+    EXPECT_EQ(writeKeywordsNote(),
         (Message { MessageIcon::Information, "Write all your keywords one word or phrase per line" }));
+    prepareWorkingFolder(fileSystem, folder);
+    openKeywordList(folder, fileSystem, messages, opener);
+    EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(opener.opened, QStringList { list });
     EXPECT_EQ(fileBytes(list), "http://www.kwpages.test\r\n");
 }
@@ -39,7 +39,7 @@ TEST_F(KeywordListEditing, RecreatesADeletedListEmptyBeforeOpeningIt)
 {
     prepareWorkingFolder(fileSystem, folder);
     QFile::remove(list);
-    editKeywordList(folder, fileSystem, messages, opener);
+    openKeywordList(folder, fileSystem, messages, opener);
     EXPECT_TRUE(QFileInfo(list).isFile());
     EXPECT_EQ(fileBytes(list), "");
     EXPECT_EQ(opener.opened, QStringList { list });
@@ -48,21 +48,35 @@ TEST_F(KeywordListEditing, RecreatesADeletedListEmptyBeforeOpeningIt)
 TEST_F(KeywordListEditing, NamesTheFileWhenTheDesktopCannotOpenIt)
 {
     prepareWorkingFolder(fileSystem, folder);
-    opener.failure = "xdg-open found no application that could open it";
-    editKeywordList(folder, fileSystem, messages, opener);
-    ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[1],
-        (Message { MessageIcon::Exclamation,
-            "The desktop could not open the keyword list: xdg-open found no application that could open it. Open "
-                + nativePath(list) + " with a text editor, write one keyword per line and save it." }));
+    const std::pair<OpenFailure, QString> failures[] {
+        { { OpenFailure::NoApplication, "xdg-open" }, "xdg-open found no application that could open it" },
+        { { OpenFailure::NotStarted, "xdg-open" },
+            "xdg-open, which opens documents on this desktop, could not be "
+            "started" },
+        { { OpenFailure::FileNotFound, "xdg-open" }, "xdg-open did not find the file" },
+        { { OpenFailure::ToolMissing, "xdg-open" }, "xdg-open is missing a tool it needs" },
+        { { OpenFailure::EndedAbnormally, "xdg-open" }, "xdg-open ended abnormally" },
+        { { OpenFailure::Failed, "xdg-open", 7 }, "xdg-open failed with status 7" },
+        { { OpenFailure::NoApplication, "Windows" }, "Windows found no application that could open it" },
+    };
+    for (const auto& [failure, reason] : failures) {
+        messages.shown.clear();
+        opener.failure = failure;
+        openKeywordList(folder, fileSystem, messages, opener);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0],
+            (Message { MessageIcon::Exclamation,
+                "The desktop could not open the keyword list: " + reason + ". Open " + nativePath(list)
+                    + " with a text editor, write one keyword per line and save it." }));
+    }
 }
 
 TEST_F(KeywordListEditing, SaysSoWhenAMissingListCannotBeMade)
 {
-    editKeywordList(folder, fileSystem, messages, opener);
-    ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[1].icon, MessageIcon::Exclamation);
-    EXPECT_TRUE(messages.shown[1].text.startsWith(
+    openKeywordList(folder, fileSystem, messages, opener);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(
         "The keyword list " + nativePath(list) + " is missing and could not be created"));
     EXPECT_TRUE(opener.opened.isEmpty());
 }

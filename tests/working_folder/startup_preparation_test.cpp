@@ -1,6 +1,6 @@
 #include "page_generation/keyword_list.h"
 #include "platform/file_system.h"
-#include "platform/working_folder_location.h"
+#include "platform/system_folders.h"
 #include "support/default_promotion_host.h"
 #include "support/folder_files.h"
 #include "support/qt_printers.h"

@@ -1,7 +1,8 @@
 #include "working_folder/working_folder_location.h"
 
+#include "page_generation/closing_message.h"
 #include "page_generation/keyword_list.h"
-#include "platform/working_folder_location.h"
+#include "platform/system_folders.h"
 #include "support/folder_files.h"
 #include "support/qt_printers.h"
 

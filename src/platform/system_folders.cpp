@@ -1,4 +1,4 @@
-#include "platform/working_folder_location.h"
+#include "platform/system_folders.h"
 
 #include <QDir>
 

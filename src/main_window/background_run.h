@@ -1,0 +1,50 @@
+#pragma once
+
+#include "page_generation/generation_run.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// Holds the window while a run, or a reload of the keyword list, goes on in a thread of its own, behind a progress
+// dialog that comes after a moment whatever the work waits on: the dialog is drawn and its Cancel heard while a page
+// write or the flush waits on a disk or server. A run asked to stop that makes no step within stopsWithin waits on a
+// folder that stopped answering: the window gives up on it, takes its outcome as it stands and goes on, and the
+// run's thread is left to end by itself once the folder answers, holding everything it uses but the file system and
+// the random source, which the program keeps to its end.
+class BackgroundRun {
+public:
+    // A healthy disk or server answers a page write or a rename in milliseconds; a run not back after this waits on
+    // a folder that stopped answering, and giving up then still ends the program within the 3 seconds a logout allows.
+    static constexpr std::chrono::milliseconds stopsWithin { 1500 };
+    // How long the disk may go on taking the pages after a request to end the program.
+    static constexpr std::chrono::milliseconds diskMomentAtTheEnd { 1000 };
+
+    using Work = std::function<void(RunControl& control)>;
+
+    explicit BackgroundRun(QWidget* window);
+    ~BackgroundRun();
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+    // Does the work, holding the window until it ends or is given up; its outcome, or nothing when the system gave no
+    // thread for it.
+    std::optional<RunResult> run(Work work);
+    // A request to end the program: the work stops after the page in hand, the disk gets a moment, and no dialog
+    // is shown any more.
+    void stopForTheEnd();
+
+    // Whether a run the window gave up on still goes on.
+    static bool anyGoing();
+    // Ends the process with status at once if a run given up on still goes on, so that the run never finds what it
+    // uses destroyed under it; returns otherwise. For the end of main().
+    static void exitNowIfAnyGoing(int status);
+
+private:
+    class Going;
+
+    QWidget* window_;
+    Going* going_ = nullptr; // while run() holds the window
+};
