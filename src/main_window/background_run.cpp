@@ -65,7 +65,8 @@ private:
             askedToStop();
         if (const quint64 steps = control_->steps(); steps != steps_) {
             steps_ = steps;
-            sinceAnswer_.restart();
+            if (sinceAnswer_.isValid())
+                sinceAnswer_.restart();
         }
         if (sinceAnswer_.isValid() && sinceAnswer_.elapsed() >= stopsWithin.count()) {
             givenUp_ = true;
@@ -74,13 +75,7 @@ private:
     }
 
     // From a request to stop on, a work that makes no step for a while has stopped answering.
-    void askedToStop()
-    {
-        if (!sinceAnswer_.isValid())
-            sinceAnswer_.start();
-        else
-            sinceAnswer_.restart();
-    }
+    void askedToStop() { sinceAnswer_.start(); }
 
     std::shared_ptr<RunControl> control_;
     QEventLoop loop_;

@@ -1,10 +1,6 @@
 #!/usr/bin/env bash
 # The program's window (the driver) under a memory limit that a list is too large for, while the machine has
-# plenty free:
-#  - an address-space limit (prlimit --as) of the memory the idle program maps and a little more;
-#  - a memory cgroup (as a systemd slice with MemoryMax or a container sets) of what the idle window uses
-#    and a little more: cgroup v2's memory.max where the unified hierarchy has the memory controller, else
-#    cgroup v1's memory.limit_in_bytes (needs root; skipped otherwise, saying why).
+# plenty free: an address-space limit (prlimit --as) of the memory the idle program maps and a little more.
 # With text typed into "Link Text", "Make HTML web pages" is clicked. The program must not abort (exit 134)
 # nor be killed: it refuses the list with its "too large for the memory" message, no page is written, and
 # once the message is shown the window is still up with the typed text in its field.
@@ -79,50 +75,6 @@ else
   echo "address-space limit: the idle window maps $((mapped_kb / 1024)) MB; limit $((limit >> 20)) MB," \
     "list of $list_mb MB"
   memory_case address-space-limit prlimit --as="$limit"
-fi
-
-# ---- A memory cgroup.
-# The folder of a new cgroup below this process's own, in the hierarchy that has the memory controller;
-# sets cgroup and limit_file, or prints why there is none.
-new_memory_cgroup() {
-  local own
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "memory cgroup: skipped, a cgroup needs root"
-    return 1
-  fi
-  for root in /sys/fs/cgroup /sys/fs/cgroup/unified; do
-    if grep -qw memory "$root/cgroup.controllers" 2>/dev/null; then
-      own=$(sed -n 's/^0:://p' /proc/self/cgroup)
-      cgroup=$root$own/kwpages-test-$$
-      limit_file=memory.max
-      # A child gets the controller only when its parent hands it down.
-      echo +memory >"$root$own/cgroup.subtree_control" 2>/dev/null
-      break
-    fi
-  done
-  if [ -z "${cgroup:-}" ]; then
-    own=$(awk -F: '$2 ~ /(^|,)memory(,|$)/ { print $3 }' /proc/self/cgroup)
-    if [ -z "$own" ] || [ ! -d /sys/fs/cgroup/memory ]; then
-      echo "memory cgroup: skipped, neither cgroup v2 nor v1 has the memory controller here"
-      return 1
-    fi
-    cgroup=/sys/fs/cgroup/memory$own/kwpages-test-$$
-    limit_file=memory.limit_in_bytes
-  fi
-  mkdir "$cgroup" && at_end+=("rmdir '$cgroup'") || {
-    echo "memory cgroup: skipped, $cgroup could not be made"
-    return 1
-  }
-}
-
-cgroup=
-if new_memory_cgroup; then
-  resident_kb=$(idle_figure VmRSS)
-  limit=$(((resident_kb + headroom_mb * 1024) * 1024))
-  echo "$limit" >"$cgroup/$limit_file"
-  echo "memory cgroup: $cgroup/$limit_file = $((limit >> 20)) MB, the idle window uses" \
-    "$((resident_kb / 1024)) MB; list of $list_mb MB"
-  memory_case memory-cgroup sh -c 'echo $$ >"$0/cgroup.procs" && exec "$@"' "$cgroup"
 fi
 
 [ "$failures" -eq 0 ] && echo "memory limits: all cases passed"

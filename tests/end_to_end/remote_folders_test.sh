@@ -25,6 +25,8 @@ all_written_text="HTML files created in"
 in_place_text="Pages were written straight under their own names, as this disk's file system (FAT or exFAT, say) \
 offers no safer way: if the program is ever stopped by force or the disk removed during a run, the page being \
 written may be left incomplete."
+numbered_text="1 page got a number added to its name, because a file of that name was already in the folder (from \
+an earlier run, say)."
 
 # "taken" meets a file of its name, and gets a number that a run draws in the same order everywhere.
 printf 'alpha\r\nBeta Gamma\r\ntaken\r\ncafé au lait\r\nzeta_6\r\n' >"$scratch/list.txt"
@@ -47,7 +49,8 @@ run_in() {
 
 prepare "$scratch/reference/ISP"
 run_in reference "$scratch/reference/ISP"
-[ "$message" = "$all_written_text $scratch/reference/ISP directory." ] || fail "reference: the message said: $message"
+[ "$message" = "$all_written_text $scratch/reference/ISP directory."$'\n\n'"$numbered_text" ] ||
+  fail "reference: the message said: $message"
 
 same_as_reference() { diff -r "$scratch/reference/ISP" "$1" >"$2"; }
 
@@ -63,7 +66,8 @@ same_files() {
   wait_until 60 same_as_reference "$served" "$scratch/$name.diff" ||
     fail "$name: the server's folder differs from the run on the ordinary disk: $(head -c 600 "$scratch/$name.diff")"
   [ "$(cat "$served/taken.html")" = old ] || fail "$name: the file that was there was replaced"
-  grep -qF -- "$all_written_text $folder directory." <<<"$message" || fail "$name: the message said: $message"
+  grep -qF -- "$all_written_text $folder directory." <<<"$message" && grep -qxF -- "$numbered_text" <<<"$message" ||
+    fail "$name: the message said: $message"
   [ "$(grep -cxF -- "$in_place_text" <<<"$message")" -eq "$in_place" ] ||
     fail "$name: the message should tell of pages written in place $in_place times; it said: $message"
 }

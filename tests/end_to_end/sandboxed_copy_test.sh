@@ -2,8 +2,8 @@
 # Two copies of the program's window (the driver) in one folder on a file system without unnamed files (a
 # FUSE store, as on exFAT), where pages are written under temporary names .kwpages-<process>-<n>.tmp first:
 # one copy runs in its own PID namespace (unshare --pid, as a sandbox or container starts it), its process
-# number there one that no process has outside, and is held in the middle of a write into a file under a
-# temporary name (a page's, or the scratch file with which it learns how the folder names pages); the other
+# number there one that no process has outside, and is held in the middle of a write into a page's file under a
+# temporary name; the other
 # starts meanwhile outside, and its start-up clean-up looks at the folder. The live copy's temporary file
 # must still be there afterwards, and once it goes on, every page of the live copy must be written whole.
 # Usage: sandboxed_copy_test.sh DRIVER SLOW_STORE   (as root)
@@ -42,7 +42,7 @@ sandboxed=$pid
 sandboxed_out=$out
 
 # The first write into a file under a temporary name is the one held: the file bears, as the store sees it, the
-# name it has at that moment (the copy's check of how the folder names its pages renames its scratch file first).
+# name it has at that moment.
 writing_temporary() { grep -qE '^write /ISP/\.kwpages-[0-9]+-[0-9]+\.tmp ' "$scratch/store.log"; }
 if ! wait_until 30 writing_temporary; then
   fail "the sandboxed copy wrote into no temporary file; it said: $(cat "$sandboxed_out" "$sandboxed_out.errors")"

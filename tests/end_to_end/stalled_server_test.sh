@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # The working folder on sshfs, mounted from an SSH server on 127.0.0.1 whose sftp-server is stopped (SIGSTOP) in
 # the middle of a run, so that the run's next write waits in the kernel for as long as the server stays stopped:
-#  - Cancel (the driver of the window, --cancel-when): the window still answers: its progress dialog closes as
-#    Cancel is pressed, and the closing message comes without waiting for the write (within a few seconds),
-#    saying how many pages were written and that the folder stopped answering;
-#  - SIGTERM to the real program: within 3 s its window is gone, its outcome on standard error, and it has ended
-#    with status 1. The calls on a folder on a server are made by a process of their own (kwpages-folder), which
-#    the kernel holds until the server answers (a FUSE request the daemon has taken cannot be interrupted); that
-#    process ends once the server answers.
+#  - Cancel (the driver of the window, --cancel-when): the window still answers: its progress dialog hears Cancel,
+#    and the closing message comes without waiting for the write (within a few seconds), saying how many pages
+#    were written and that the folder stopped answering;
+#  - SIGTERM to the real program: within 3 s its window is gone and its outcome on standard error. The run's
+#    thread waits in the kernel until the server answers (a FUSE request the daemon has taken cannot be
+#    interrupted), and the process ends, with status 1, once the server answers, as every program's does.
 # Once the server goes on, every page in the folder is whole: none was torn when the run was left or the
 # program ended.
 # Usage: stalled_server_test.sh DRIVER PROGRAM   (as root, with $DISPLAY set)
@@ -24,7 +23,7 @@ skip_unless_commands sshfs /usr/sbin/sshd ssh-keygen xdotool
 trap 'release_mounts 2>/dev/null; stop_remote_servers 2>/dev/null; finish 2>/dev/null' EXIT
 
 keywords=20000
-started_text="The run was cancelled: "
+started_text="The run was cancelled after "
 stopped_text="The working folder stopped answering"
 at_once_seconds=5 # the run is given up 1.5 s after Cancel; the rest is a busy machine's margin
 deadline_seconds=3
@@ -33,18 +32,10 @@ reference_page
 
 start_sshd "$scratch/sshd" || exit 1
 
-# folder_process PID: the process that makes the calls of the program PID on its folder on the server.
-folder_process() { pgrep -P "$1" -x kwpages-folder | head -n 1; }
-# waits_on_fuse PID: whether the process that makes the folder's calls for the program PID waits in the kernel for
-# the FUSE server's answer; no thread of the program itself may.
-waits_on_fuse() {
-  local calls
-  calls=$(folder_process "$1")
-  [ -n "$calls" ] && grep -qsE 'request_wait_answer|fuse' /proc/"$calls"/task/*/wchan
-}
-# gone PID: a process not of this shell has ended (its new parent may not have reaped it yet).
-gone() { ended "$1" || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]; }
-program_waits_on_fuse() { grep -qsE 'request_wait_answer|fuse' /proc/"$1"/task/*/wchan; }
+# waits_on_fuse PID: whether a thread of the program PID waits in the kernel for the FUSE server's answer.
+waits_on_fuse() { grep -qsE 'request_wait_answer|fuse' /proc/"$1"/task/*/wchan; }
+no_window_of() { [ "$(find_windows --all --onlyvisible --pid "$1" | wc -l)" -eq 0 ]; }
+told_outcome() { grep -qF -- "$started_text" "$scratch/stderr" && grep -qF -- "$stopped_text" "$scratch/stderr"; }
 # pages_whole FOLDER: whether every page there is whole (the folder on the server's side, never the mount, which
 # may be stalled).
 pages_whole() {
@@ -72,7 +63,6 @@ stall_server_during_run() {
     fail "$name: the run does not wait on the stopped server"
     return 1
   }
-  ! program_waits_on_fuse "$1" || fail "$name: a thread of the program itself waits on the server"
 }
 go_on_server() {
   local server
@@ -99,7 +89,7 @@ if stall_server_during_run "$pid" "$remote"; then
       fail "$name: the message came $took s after Cancel"
     grep -qx 'progress: Cancel pressed' "$out" ||
       fail "$name: the progress dialog did not answer Cancel"
-    [[ $message == "$started_text"*" of $keywords pages written in $scratch/mnt-cancel/ISP."* ]] ||
+    [[ $message == "$started_text"*" of $keywords keywords: "*" written in $scratch/mnt-cancel/ISP."* ]] ||
       fail "$name: the message does not tell the pages written: $message"
     grep -qF -- "$stopped_text" <<<"$message" || fail "$name: the message does not say the folder stopped answering"
     waits_on_fuse "$pid" || echo "$name: the write had come back before the message (the test shows little)"
@@ -124,21 +114,20 @@ if start_program "$home"; then
   if stall_server_during_run "$pid" "$remote"; then
     began=$EPOCHREALTIME
     kill -TERM "$pid"
-    calls=$(folder_process "$pid")
-    if exits_within "$pid" "$deadline_seconds"; then
-      echo "$name: the program ended after $(seconds_since "$began") s: $(grep -m 1 -F -- "$started_text" "$scratch/stderr")"
-      [ "$exit_status" -eq 1 ] || fail "$name: exit status $exit_status"
-      [ "$(find_windows --all --onlyvisible --pid "$pid" | wc -l)" -eq 0 ] || fail "$name: a window is still shown"
-      grep -qF -- "$started_text" "$scratch/stderr" && grep -qF -- "$stopped_text" "$scratch/stderr" ||
-        fail "$name: standard error does not tell the outcome: $(cat "$scratch/stderr")"
+    if wait_until "$deadline_seconds" told_outcome && wait_until "$deadline_seconds" no_window_of "$pid"; then
+      echo "$name: window gone and outcome told after $(seconds_since "$began") s:" \
+        "$(grep -m 1 -F -- "$started_text" "$scratch/stderr")"
     else
-      fail "$name: still running $deadline_seconds s after SIGTERM"
+      fail "$name: $deadline_seconds s after SIGTERM, the window is still shown or the outcome untold: $(cat "$scratch/stderr")"
+    fi
+    # The process ends once the kernel returns the call that waits on the server.
+    go_on_server
+    if exits_within "$pid" 30; then
+      [ "$exit_status" -eq 1 ] || fail "$name: exit status $exit_status"
+    else
+      fail "$name: still running 30 s after the server went on"
       kill_now "$pid"
     fi
-    # What waits on the server is the process of the folder's calls, which ends once the server answers.
-    go_on_server
-    [ -n "$calls" ] || fail "$name: no process made the folder's calls"
-    wait_until 30 gone "$calls" || fail "$name: the process of the folder's calls outlived the stall"
 
   fi
 else

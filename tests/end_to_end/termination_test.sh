@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The real program asked to end (SIGTERM, as at a shutdown; SIGHUP, as when its terminal closes):
+# The real program asked to end (SIGTERM, as at a shutdown; SIGHUP, as when its terminal closes; SIGINT, as Ctrl+C
+# in that terminal):
 #  - while the start-up error box is open (list.txt is a folder): it exits within a couple of seconds;
 #  - during a run of 100,000 keywords: it stops at the next page, writes the outcome to standard error (the
-#    text its closing message has: "The run was cancelled: P of N pages written in FOLDER."), and exits
-#    within a couple of seconds with a non-zero status, with no message box waiting for a click. P is the
-#    number of pages in the folder.
+#    text its closing message has: "The run was cancelled after P of N keywords: P pages written in FOLDER."),
+#    and exits within a couple of seconds with a non-zero status, with no message box waiting for a click. P is
+#    the number of pages in the folder.
+#  - started by nohup, which ignores SIGHUP: a SIGHUP leaves it running.
 # Usage: termination_test.sh PROGRAM   (run with $DISPLAY set)
 set -u
 program=$1
@@ -14,13 +16,16 @@ skip_unless_commands xdotool
 
 # How long the program may take to end after the signal, and the outcome it writes, with P, N and FOLDER.
 deadline_seconds=3
-cancelled_text="The run was cancelled: P of N pages written in FOLDER."
+cancelled_text="The run was cancelled after P of N keywords: P pages written in FOLDER."
+# A shell without job control starts a program in the background with SIGINT ignored, which the program keeps
+# ignored; from a terminal it is not, and Ctrl+C sends it.
+as_from_a_terminal=(env --default-signal=INT)
 
 # ---- The start-up error box.
-for signal in TERM HUP; do
+for signal in TERM HUP INT; do
   home=$scratch/startup-$signal
   mkdir -p "$home/ISP/list.txt"
-  HOME=$home "$program" 2>"$scratch/stderr" &
+  HOME=$home "${as_from_a_terminal[@]}" "$program" 2>"$scratch/stderr" &
   pid=$!
   started+=("$pid")
   if ! wait_for_window '^Keyword Pages$' 30 --pid "$pid" >/dev/null; then
@@ -38,11 +43,11 @@ for signal in TERM HUP; do
 done
 
 # ---- A run.
-for signal in TERM HUP; do
+for signal in TERM HUP INT; do
   home=$scratch/run-$signal
   mkdir -p "$home/ISP"
   numbered_list 100000 'kw%06d\r\n' >"$home/ISP/list.txt"
-  if ! start_program "$home"; then
+  if ! start_program "$home" "${as_from_a_terminal[@]}"; then
     fail "run, SIG$signal: the window did not appear"
     continue
   fi
@@ -56,7 +61,7 @@ for signal in TERM HUP; do
   if exits_within "$pid" "$deadline_seconds"; then
     took=$(seconds_since "$began")
     pages=$(pages_in "$home/ISP")
-    expected=${cancelled_text/P/$pages}
+    expected=${cancelled_text//P/$pages}
     expected=${expected/N/100000}
     expected=${expected/FOLDER/$home/ISP}
     echo "run, SIG$signal: ended after $took s with status $exit_status, $pages pages written"
@@ -69,6 +74,23 @@ for signal in TERM HUP; do
     kill_now "$pid"
   fi
 done
+
+# ---- Started by nohup: the SIGHUP it ignores stays ignored, and the window still answers a click.
+home=$scratch/nohup
+mkdir -p "$home/ISP"
+if start_program "$home" nohup; then
+  kill -s HUP "$pid"
+  click_control "$window" 6720 1440 1095 1215 # "How do I use this?"
+  if wait_for_window '^Keyword Pages$' 30 --pid "$pid" >/dev/null && running "$pid"; then
+    echo "nohup, SIGHUP: still running, its window answering"
+  else
+    fail "nohup, SIGHUP: the program ended or stopped answering"
+  fi
+  kill -s TERM "$pid"
+  exits_within "$pid" "$deadline_seconds" || fail "nohup, then SIGTERM: still running"
+else
+  fail "nohup: the window did not appear"
+fi
 
 [ "$failures" -eq 0 ] && echo "termination: all cases passed"
 exit "$failures"

@@ -44,7 +44,7 @@ random_delay() {
 # The outcome of a run that a termination request ended, as the program writes it on standard error (in the
 # file given), from its first line on.
 ended_run_outcome() {
-  sed -n '/^\(The run was cancelled: \|HTML files created in \)/,$p' "$1"
+  sed -n '/^\(The run was cancelled after \|HTML files created in \)/,$p' "$1"
 }
 
 # Whether a flusher process of a run (kwpages-flush) still holds the folder.
@@ -181,7 +181,7 @@ kill_during_run() {
   if [ "$signal" = TERM ]; then
     # The disk may not have confirmed the pages within the moment a request leaves it.
     case ${message%%$'\n\nThe disk had not yet confirmed '*} in
-      "The run was cancelled: $pages of $keywords pages written in $folder.") ;;
+      "The run was cancelled after $pages of $keywords keywords: $pages pages written in $folder.") ;;
       "HTML files created in $folder directory.") [ "$pages" -eq "$keywords" ] || fail "$what: $message" ;;
       *) fail "$what after ${delay}s: $pages pages, but the outcome said: $message" ;;
     esac
@@ -286,7 +286,7 @@ read -r pages broken < <(check_kw_pages "$scratch/program-TERM/ISP")
 [ "$broken" -eq 0 ] || fail "the program, SIGTERM: $broken broken files beside $pages whole pages"
 outcome=$(ended_run_outcome "$scratch/stderr")
 case ${outcome%%$'\n\nThe disk had not yet confirmed '*} in
-  "The run was cancelled: $pages of 100000 pages written in $scratch/program-TERM/ISP.") ;;
+  "The run was cancelled after $pages of 100000 keywords: $pages pages written in $scratch/program-TERM/ISP.") ;;
   *) fail "the program, SIGTERM: $pages pages, but standard error said: $(cat "$scratch/stderr")" ;;
 esac
 

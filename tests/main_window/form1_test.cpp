@@ -556,6 +556,28 @@ INSTANTIATE_TEST_SUITE_P(Steps, WindowRun,
             "The run was cancelled after 1 of 3 keywords: 1 page written in %1.", "a", { "a.html", "b.html" } }),
     [](const testing::TestParamInfo<StalledStep>& info) { return info.param.name; });
 
+// Without a Cancel, the window waits for a folder however long it takes to answer.
+TEST_F(Window, AFolderThatStallsIsWaitedForUntilCancelIsPressed)
+{
+    writeFile(folder + "/list.txt", "a\r\nb\r\n");
+    fileSystem.stallAt(FolderDouble::Step::Write, 2);
+    QElapsedTimer stalled;
+    QTimer release;
+    QObject::connect(&release, &QTimer::timeout, [&] {
+        if (!fileSystem.stalled())
+            return;
+        if (!stalled.isValid())
+            stalled.start();
+        if (stalled.elapsed() > 2 * BackgroundRun::stopsWithin.count())
+            fileSystem.release();
+    });
+    release.start(10);
+    clickMakePages();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0],
+        (Message { MessageIcon::Information, "HTML files created in " + nativePath(folder) + " directory." }));
+}
+
 // A disk that answers, however slowly, is never called one that stopped answering: after one Cancel the dialog
 // shows the wait for the disk, which a second Cancel ends.
 TEST_F(Window, CancelOnASlowDiskWaitsForItAndASecondCancelEndsTheWait)
