@@ -2,6 +2,7 @@
 
 #include "page_generation/product.h"
 #include "platform/command_line_output.h"
+#include "platform/working_folder_location.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -11,23 +12,28 @@ namespace {
 // The options that Qt's application objects take from the command line themselves, those with a value first.
 const QStringList qtOptionsWithValue { QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
     QStringLiteral("platformtheme"), QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"),
-    QStringLiteral("qwindowtitle"), QStringLiteral("qwindowicon"), QStringLiteral("geometry"),
-    QStringLiteral("title"), QStringLiteral("icon"), QStringLiteral("display"), QStringLiteral("name"),
-    QStringLiteral("visual"), QStringLiteral("ncols"), QStringLiteral("session"), QStringLiteral("style"),
-    QStringLiteral("stylesheet"), QStringLiteral("qmljsdebugger") };
-const QStringList qtSwitches { QStringLiteral("reverse"), QStringLiteral("widgetcount"),
-    QStringLiteral("testability"), QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("cmap"),
-    QStringLiteral("sync") };
+    QStringLiteral("qwindowtitle"), QStringLiteral("qwindowicon"), QStringLiteral("geometry"), QStringLiteral("title"),
+    QStringLiteral("icon"), QStringLiteral("display"), QStringLiteral("name"), QStringLiteral("visual"),
+    QStringLiteral("ncols"), QStringLiteral("session"), QStringLiteral("style"), QStringLiteral("stylesheet"),
+    QStringLiteral("qmljsdebugger") };
+const QStringList qtSwitches { QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("testability"),
+    QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("cmap"), QStringLiteral("sync") };
+
+// The working folder as the usage names it; where there is no home folder to name, where it belongs.
+QString workingFolderNamed(const WorkingFolderLocation& location)
+{
+    return location.problem.isEmpty() ? nativePath(location.folder)
+                                      : QStringLiteral("the folder ISP in your home folder (~/ISP)");
+}
 
 } // namespace
 
-std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments)
+std::optional<CommandLineAnswer> answerCommandLine(
+    const QStringList& arguments, const std::function<WorkingFolderLocation()>& workingFolder)
 {
     QCommandLineParser parser;
     // Qt's own options are single words after one dash: "-platform" is not "-p -l -a ...".
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
-        "Writes one HTML page per keyword of list.txt in its working folder, from the fields of its window."));
     const QCommandLineOption help(
         { QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?") }, QStringLiteral("Displays this help."));
     const QCommandLineOption version(
@@ -45,21 +51,40 @@ std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments)
         parser.addOption(option);
     }
 
-    const QString programName = arguments.isEmpty() ? QStringLiteral("keyword-pages")
-                                                    : QFileInfo(arguments.first()).fileName();
-    // Without an application object Qt cannot know the program's name for the usage line.
-    QString usage = parser.helpText();
-    usage.replace(QStringLiteral("<executable_name>"), programName);
+    const QString programName
+        = arguments.isEmpty() ? QStringLiteral("keyword-pages") : QFileInfo(arguments.first()).fileName();
+    const auto usage = [&] {
+        parser.setApplicationDescription(
+            QStringLiteral("Writes one HTML page per keyword of list.txt in its working folder, from the fields of "
+                           "its window.\nIts working folder, which holds list.txt and the pages: ")
+            + workingFolderNamed(workingFolder()));
+        // Without an application object Qt cannot know the program's name for the usage line.
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), programName);
+        return text
+            + QStringLiteral("\nQt's standard options, such as -style fusion or -reverse, are accepted as well:\n"
+                             "the window starts with them.\n");
+    };
+    const auto refused = [&](const QString& why) {
+        return CommandLineAnswer { 2, programName + QStringLiteral(": ") + why + QStringLiteral("\n\n") + usage(),
+            true };
+    };
 
     if (!parser.parse(arguments))
-        return CommandLineAnswer {
-            2, programName + QStringLiteral(": ") + parser.errorText() + QStringLiteral("\n\n") + usage, true
-        };
+        return refused(parser.errorText());
+    if (const QStringList plain = parser.positionalArguments(); !plain.isEmpty())
+        return refused(QStringLiteral("Unexpected argument '%1'. The program takes no file: it reads its keywords "
+                                      "from list.txt in its working folder.")
+                           .arg(plain.first()));
     if (parser.isSet(help))
-        return CommandLineAnswer { 0, usage, false };
+        return CommandLineAnswer { 0, usage(), false };
     if (parser.isSet(version))
         return CommandLineAnswer { 0,
-            Product::applicationTitle.toString() + u' ' + Product::version.toString() + u'\n', false };
+            Product::applicationTitle.toString() + u' ' + Product::version.toString()
+                + QStringLiteral("\nLicense GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                                 "This is free software: you are free to change and redistribute it.\n"
+                                 "There is NO WARRANTY, to the extent permitted by law.\n"),
+            false };
     return std::nullopt;
 }
 
@@ -68,7 +93,8 @@ std::optional<int> handleCommandLine(int argc, char* argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const std::optional<CommandLineAnswer> answer = answerCommandLine(arguments);
+    const std::optional<CommandLineAnswer> answer
+        = answerCommandLine(arguments, [] { return defaultWorkingFolder(Product::applicationTitle.toString()); });
     if (!answer)
         return std::nullopt;
     showCommandLineText(Product::applicationTitle.toString(), answer->text, answer->error);

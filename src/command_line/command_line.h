@@ -1,8 +1,11 @@
 #pragma once
 
+#include "working_folder/working_folder_location.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // What the program answers on its command line instead of starting its window.
@@ -12,10 +15,13 @@ struct CommandLineAnswer {
     bool error = false; // for standard error rather than standard output
 };
 
-// The answer to --help, --version or an option the program does not know; nothing when the window is to
-// start. arguments are the program's, its path first. Qt's own options (-platform, -style ...) are let
-// through for the application object, which is made only afterwards: answering needs no display.
-std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments);
+// The answer to --help, --version, an option the program does not know or an argument that is no option; nothing
+// when the window is to start. arguments are the program's, its path first. Qt's own options (-platform, -style
+// ...) are let through for the application object, which is made only afterwards: answering needs no display.
+// workingFolder tells where the program keeps its list and pages, for the usage; it is asked only for an answer
+// that shows the usage.
+std::optional<CommandLineAnswer> answerCommandLine(
+    const QStringList& arguments, const std::function<WorkingFolderLocation()>& workingFolder);
 
 // Answers the command line as answerCommandLine does, through the system's way of showing it, and gives the
 // exit status; nothing when the window is to start.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The real program answers --version, --help and an unknown option on its command line, without a display and
-# without starting its window: no DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM.
+# The real program answers --version, --help, an unknown option and a plain argument on its command line, without
+# a display and without starting its window: no DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM. Qt's own options
+# start the window.
 #   command_line_test.sh PROGRAM VERSION
 set -uo pipefail
 program=$1
@@ -14,15 +15,20 @@ fail() {
   failures=$((failures + 1))
 }
 
-# run NAME ARGS...: the program's standard output, standard error and status into $out/NAME.*
+# run NAME ARGS...: the program's standard output, standard error and status into $out/NAME.*, with HOME as
+# $out/home, or unset when $home_unset is 1.
+home_unset=0
 run() {
   local name=$1
   shift
+  local home=(HOME="$out/home")
+  [ "$home_unset" = 1 ] && home=(-u HOME)
   # The program must end on its own; a window that opened would wait for ever.
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$program" "$@" \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${home[@]}" timeout 60 "$program" "$@" \
     >"$out/$name.out" 2>"$out/$name.err" </dev/null
   echo $? >"$out/$name.status"
 }
+mkdir "$out/home"
 
 expect_status() {
   local got
@@ -32,7 +38,11 @@ expect_status() {
 
 run version --version
 expect_status version 0
-[ "$(cat "$out/version.out")" = "Keyword Pages $version" ] || fail "--version printed '$(cat "$out/version.out")'"
+expected_version="Keyword Pages $version
+License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law."
+[ "$(cat "$out/version.out")" = "$expected_version" ] || fail "--version printed '$(cat "$out/version.out")'"
 [ ! -s "$out/version.err" ] || fail "--version wrote to standard error: $(cat "$out/version.err")"
 
 run help --help
@@ -40,7 +50,15 @@ expect_status help 0
 grep -q "^Usage: keyword-pages \[options\]$" "$out/help.out" || fail "--help has no usage line: $(cat "$out/help.out")"
 grep -q -- "--version" "$out/help.out" || fail "--help does not list --version"
 grep -q -- "--help" "$out/help.out" || fail "--help does not list --help"
+grep -qxF "Its working folder, which holds list.txt and the pages: $out/home/ISP" "$out/help.out" ||
+  fail "--help does not name the working folder: $(cat "$out/help.out")"
+grep -q "^Qt's standard options, .* are accepted as well" "$out/help.out" || fail "--help does not accept Qt's options"
 [ ! -s "$out/help.err" ] || fail "--help wrote to standard error: $(cat "$out/help.err")"
+
+home_unset=1 run help-without-home --help
+expect_status help-without-home 0
+grep -qF "the folder ISP in your home folder (~/ISP)" "$out/help-without-home.out" ||
+  fail "--help without HOME does not say where the working folder belongs: $(cat "$out/help-without-home.out")"
 
 run unknown --frobnicate
 expect_status unknown 2
@@ -48,10 +66,25 @@ grep -q "Unknown option 'frobnicate'" "$out/unknown.err" || fail "the unknown op
 grep -q "^Usage: keyword-pages \[options\]$" "$out/unknown.err" || fail "no usage with the unknown option"
 [ ! -s "$out/unknown.out" ] || fail "an unknown option wrote to standard output"
 
-# Without an option the window is to start: without a display it cannot, which shows that it tried.
-run window
-[ "$(cat "$out/window.status")" != 0 ] || fail "without a display the window started"
-grep -qi "display\|platform" "$out/window.err" || fail "without an option the program did not try to open its window: $(cat "$out/window.err")"
+# A file named as if it were the list is refused as an unknown option is.
+run plain list.txt
+expect_status plain 2
+grep -qF "Unexpected argument 'list.txt'" "$out/plain.err" || fail "the plain argument is not named: $(cat "$out/plain.err")"
+grep -q "^Usage: keyword-pages \[options\]$" "$out/plain.err" || fail "no usage with the plain argument"
+[ ! -s "$out/plain.out" ] || fail "a plain argument wrote to standard output"
 
-[ "$failures" = 0 ] && echo "PASS: --version, --help and an unknown option answered without a display"
+# Without an option, and with Qt's own, the window is to start: without a display it cannot, which shows that it
+# tried.
+tries_the_window() {
+  local name=$1
+  shift
+  run "$name" "$@"
+  [ "$(cat "$out/$name.status")" != 0 ] || fail "$name: without a display the window started"
+  grep -qi "display\|platform" "$out/$name.err" ||
+    fail "$name: the program did not try to open its window: $(cat "$out/$name.err")"
+}
+tries_the_window window
+tries_the_window qt-options -reverse --style=fusion
+
+[ "$failures" = 0 ] && echo "PASS: --version, --help, an unknown option and a plain argument answered without a display"
 [ "$failures" = 0 ]

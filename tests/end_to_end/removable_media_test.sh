@@ -3,7 +3,8 @@
 # SD cards, each a fresh image: exFAT through FUSE (exfat-fuse), FAT through FUSE (fusefat), and exFAT and
 # FAT through the kernel's own drivers where this kernel has them (skipped otherwise, saying why). Every run
 # must write every page, and each page must hold exactly the bytes that a run on the ordinary disk writes
-# for the same keyword; the message must say that the pages were written.
+# for the same keyword; the message must say that the pages were written. Keywords that differ only in letter
+# case get numbered pages there, and pages of their own names on the ordinary disk.
 # Usage: removable_media_test.sh DRIVER   (as root)
 set -u
 driver=$1
@@ -76,6 +77,27 @@ medium exfat-fuse mount_exfat_fuse "$scratch/exfat-list.txt" 1
 medium fat-fuse mount_fat_fuse "$scratch/list.txt" 1
 medium exfat-kernel mount_kernel "$scratch/exfat-list.txt" 0 exfat
 medium vfat-kernel mount_kernel "$scratch/exfat-list.txt" 0 vfat
+
+# Names that differ only in letter case: one name on FAT and exFAT, as on Windows, so the first keyword keeps it
+# and the others get a number; on the ordinary disk each keeps its own.
+printf 'Hedge\r\nhedge\r\nHEDGE\r\n' >"$scratch/cases.txt"
+# letter_case NAME FOLDER NUMBERED: the pages of that list, the second and third numbered when NUMBERED is 1.
+letter_case() {
+  local name=$1 folder=$2 numbered=$3 names expected=$'HEDGE\\.html\nHedge\\.html\nhedge\\.html'
+  written_pages "$name" "$folder" "$scratch/cases.txt"
+  names=$(find "$folder" -maxdepth 1 -name '*.html' -printf '%f\n' | LC_ALL=C sort)
+  [ "$numbered" = 1 ] && expected=$'HEDGE[0-9]+\\.html\nHedge\\.html\nhedge[0-9]+\\.html'
+  echo "$name: $(tr '\n' ' ' <<<"$names")"
+  [[ $names =~ ^$expected$ ]] || fail "$name: the pages of Hedge, hedge and HEDGE are named: $names"
+}
+letter_case letter-case-disk "$scratch/letter-case-disk/ISP" 0
+for medium in exfat-fuse fat-fuse; do
+  if mount_"${medium/-/_}" "$scratch/case-$medium.img" "$scratch/case-$medium" 64 >"$scratch/case-$medium.why"; then
+    letter_case "letter-case-$medium" "$scratch/case-$medium/ISP" 1
+  else
+    fail "letter-case-$medium: $(cat "$scratch/case-$medium.why")"
+  fi
+done
 
 [ "$failures" -eq 0 ] && echo "removable media: all cases passed"
 exit "$failures"
