@@ -2,7 +2,7 @@
 
 #include "page_generation/product.h"
 #include "platform/command_line_output.h"
-#include "platform/working_folder_location.h"
+#include "platform/system_folders.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
