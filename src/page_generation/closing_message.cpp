@@ -278,9 +278,9 @@ Message closingMessage(const RunResult& result, const QString& nativeFolder)
                                 QLatin1StringView(one ? "it" : "some of them"));
     }
     if (result.pagesWrittenInPlace)
-        message.text += QStringLiteral("\n\nPages were written straight under their own names, as this disk's file "
-                                       "system (FAT or exFAT, say) offers no safer way: if the program is ever stopped "
-                                       "by force or the disk removed during a run, the page being written may be left "
-                                       "incomplete.");
+        message.text += QStringLiteral("\n\nPages were written straight under their own names, as the file system "
+                                       "of this folder (FAT or exFAT, or a network folder's) offers no safer way: if "
+                                       "the program is ever stopped by force, the disk removed or the connection lost "
+                                       "during a run, the page being written may be left incomplete.");
     return message;
 }

@@ -142,7 +142,8 @@ private:
 // Reloads the keyword list of the folder and writes one page per keyword into it. No existing file is
 // replaced: a taken name gets a number appended, drawn again until a free name is found. Each page appears
 // whole or not at all, only in the folder that was there when the run began, and is on the disk when the run
-// ends, unless the wait for the disk was ended (RunResult::flushUnconfirmed).
+// ends (on a network mount that caches writes, in its cache, which sends it on a moment later), unless the wait
+// for the disk was ended (RunResult::flushUnconfirmed).
 void runGeneration(
     const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random, RunControl& control);
 // The same, on the calling thread, for its outcome.

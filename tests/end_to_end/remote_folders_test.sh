@@ -22,9 +22,9 @@ source "$here/../support/remote_servers.sh"
 trap 'for p in "${started[@]}"; do kill -KILL "$p" 2>/dev/null; done; release_mounts; stop_remote_servers; finish 2>/dev/null' EXIT
 
 all_written_text="HTML files created in"
-in_place_text="Pages were written straight under their own names, as this disk's file system (FAT or exFAT, say) \
-offers no safer way: if the program is ever stopped by force or the disk removed during a run, the page being \
-written may be left incomplete."
+in_place_text="Pages were written straight under their own names, as the file system of this folder (FAT or exFAT, \
+or a network folder's) offers no safer way: if the program is ever stopped by force, the disk removed or the \
+connection lost during a run, the page being written may be left incomplete."
 numbered_text="1 page got a number added to its name, because a file of that name was already in the folder (from \
 an earlier run, say)."
 

@@ -459,9 +459,9 @@ TEST_P(GenerationRunByWay, TheMessageTellsOncePagesWereWrittenInPlace)
     const LocalFileSystem::Naming naming = GetParam();
     const bool inPlace = naming == LocalFileSystem::Naming::InPlace;
     const QString inPlaceText = inPlace
-        ? "\n\nPages were written straight under their own names, as this disk's file system (FAT or exFAT, say) "
-          "offers no safer way: if the program is ever stopped by force or the disk removed during a run, the page "
-          "being written may be left incomplete."
+        ? "\n\nPages were written straight under their own names, as the file system of this folder (FAT or exFAT, "
+          "or a network folder's) offers no safer way: if the program is ever stopped by force, the disk removed or "
+          "the connection lost during a run, the page being written may be left incomplete."
         : "";
     const QString numbered = "\n\n1 page got a number added to its name, because a file of that name was already "
                              "in the folder (from an earlier run, say).";
