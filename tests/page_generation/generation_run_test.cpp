@@ -11,6 +11,7 @@
 #include "support/qt_printers.h"
 #include "support/wine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QSet>
@@ -23,6 +24,7 @@
 #include <tuple>
 
 #ifdef Q_OS_UNIX
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -794,6 +796,32 @@ TEST_F(GenerationRun, ARunOverPagesOfAnEarlierOneTellsWhichGotANumber)
             "names were already in the folder (from an earlier run, say)." }));
     EXPECT_EQ(filesIn(folder).keys(),
         QStringList({ "hedge.html", "hedge5000.html", "list.txt", "shears.html", "shears1234.html" }));
+}
+
+// Another copy of the program, in another PID namespace or on another machine, can have this copy's process
+// number and write its pages under the temporary names this copy would make: a run removes no file it did not make.
+TEST_F(GenerationRun, ARunRemovesNoFileItDidNotMake)
+{
+    std::vector<std::unique_ptr<QFile>> held;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const QString name = temporaryFileName(QCoreApplication::applicationPid(), attempt);
+        writeFile(folder + u'/' + name, "another copy's page");
+        held.push_back(std::make_unique<QFile>(folder + u'/' + name));
+        ASSERT_TRUE(held.back()->open(QIODevice::ReadWrite));
+#ifdef Q_OS_UNIX
+        ASSERT_EQ(flock(held.back()->handle(), LOCK_EX | LOCK_NB), 0);
+#endif
+    }
+    writeList("a\r\nb\r\n");
+    for (const LocalFileSystem::Naming naming : { LocalFileSystem::Naming::UnnamedFile,
+             LocalFileSystem::Naming::TemporaryName, LocalFileSystem::Naming::TemporaryNameLinked }) {
+        LocalFileSystem way(naming);
+        const Files before = filesIn(folder);
+        EXPECT_EQ(runGeneration(inputs, folder, way, random).pagesWritten, 2);
+        Files after = filesIn(folder);
+        for (const auto& [name, bytes] : before.asKeyValueRange())
+            EXPECT_EQ(after.value(name), bytes) << name.toStdString();
+    }
 }
 
 // A UTF-16 list can hold half of a pair of units, which is no character: such a keyword would be written under
