@@ -23,3 +23,14 @@ set(KWPAGES_APP_ID test.kwpages.KeywordPages)
 
 # The day the version of project(VERSION) was released, for the metainfo.
 set(KWPAGES_RELEASE_DATE 2026-12-14)
+string(SUBSTRING "${KWPAGES_RELEASE_DATE}" 0 4 KWPAGES_RELEASE_YEAR)
+
+# The licence: the program is free software, the pages a user makes with it are the user's. Wherever it is told
+# in a few lines (the manual page, the Windows installer, the notices beside the Windows program) it is told in
+# these words, which are GNU's, as the program's --version tells it too.
+set(KWPAGES_LICENSE_SPDX GPL-3.0-or-later)
+set(KWPAGES_COPYRIGHT "Copyright (C) ${KWPAGES_RELEASE_YEAR} Keyword Pages maintainers")
+set(KWPAGES_LICENSE_LINE "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.")
+set(KWPAGES_FREEDOM_LINE "This is free software: you are free to change and redistribute it.")
+set(KWPAGES_WARRANTY_LINE "There is NO WARRANTY, to the extent permitted by law.")
+set(KWPAGES_PAGES_LINE "The pages you make with Keyword Pages are yours: the licence covers the program, not your pages.")
