@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The product's names and addresses, each written here once (the version is project(VERSION)); the program
 # (src/page_generation/product_config.h.in), the desktop entry and metainfo, CPack and the web site take them
 # from here.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package, checks it with lintian, installs it on this machine with apt-get, lists its files
 # and checks its copyright, changelog and manual page, asks it its version, starts the
 # installed program under Xvfb for a few seconds and takes a screenshot, then removes the package again.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Windows packages, from the same install rules as the program's folder (runtime.cmake): an NSIS installer
 # and a zip that runs from wherever it is unpacked. cpack -G "NSIS;ZIP" in the build folder makes both.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Windows only: the DLLs and plugins that the program and the tests load at run time, laid out as Windows
 # finds them: the DLLs beside the program, the plugins in subfolders named by kind. The build folder's bin/
 # gets them so that the tests run where they are built; the install gets what the program needs, nothing else.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Windows installer and zip from a Windows build folder with CPack, then installs and uses them
 # under Wine (tests/windows/installed_program_test.sh). Also run by ctest as windows.installed_program.
 # Usage: scripts/windows/check-installer.sh BUILD_DIR
