@@ -21,6 +21,10 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # for that target. CPack splits the makensis command line at blanks unless escaped (on a Linux host).
 set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS [[-XTarget\ amd64-unicode]])
 
+# NSIS stores each file's time in the installer unless told not to: the installed files take the time of their
+# install, and two builds of one commit give the same installer.
+set(CPACK_NSIS_DEFINES "SetDateSave off")
+
 set(CPACK_NSIS_MUI_ICON ${CMAKE_CURRENT_SOURCE_DIR}/windows/keyword-pages.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_CURRENT_SOURCE_DIR}/windows/keyword-pages.ico)
 set(CPACK_NSIS_INSTALLED_ICON_NAME keyword-pages.exe)

@@ -43,7 +43,9 @@ install(FILES ${kwpages_program_platforms} DESTINATION platforms)
 install(FILES ${kwpages_program_styles} DESTINATION styles)
 
 # CPack installs stripped (CPACK_STRIP_FILES), but CMake strips only what it built itself. Debug sections are
-# more than half of these DLLs (the folder shrinks from 58 MB to 25 MB), so they are stripped here alike.
+# more than half of these DLLs (the folder shrinks from 58 MB to 25 MB), so they are stripped here alike. strip
+# writes a time into each PE header it rewrites: SOURCE_DATE_EPOCH, which CPack has (packaging/CMakeLists.txt),
+# else the time of stripping.
 set(kwpages_installed_dlls
   $<TARGET_FILE_NAME:Qt6::Core> $<TARGET_FILE_NAME:Qt6::Gui> $<TARGET_FILE_NAME:Qt6::Widgets>
   platforms/$<TARGET_FILE_NAME:Qt6::QWindowsIntegrationPlugin>
