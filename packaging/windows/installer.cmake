@@ -21,9 +21,45 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # for that target. CPack splits the makensis command line at blanks unless escaped (on a Linux host).
 set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS [[-XTarget\ amd64-unicode]])
 
+# No licence page: the GPL asks nobody to accept it in order to receive or run the program (its section 9), and
+# a page with "I Agree" would ask for an agreement that does not exist. The welcome page tells the licence in the
+# program's words, and where its text lies; CPack's placeholder licence is replaced all the same.
+set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(kwpages_nsis_newline [[\r\n]])
+string(JOIN "" kwpages_welcome
+  "Setup will install Keyword Pages ${PROJECT_VERSION} on your computer. It costs nothing.${kwpages_nsis_newline}${kwpages_nsis_newline}"
+  "${KWPAGES_LICENSE_LINE}${kwpages_nsis_newline}${KWPAGES_FREEDOM_LINE}${kwpages_nsis_newline}${KWPAGES_WARRANTY_LINE}${kwpages_nsis_newline}${kwpages_nsis_newline}"
+  "${KWPAGES_PAGES_LINE}${kwpages_nsis_newline}${kwpages_nsis_newline}"
+  "LICENSE.txt in the program's folder holds the licence, THIRD-PARTY-NOTICES.txt the libraries by others that "
+  "come with it.${kwpages_nsis_newline}${kwpages_nsis_newline}$_CLICK")
+string(JOIN "" kwpages_uninstall
+  "Keyword Pages will be uninstalled from the following folder. C:\\ISP, with your keyword list and your pages, "
+  "stays as it is. $_CLICK")
 # NSIS stores each file's time in the installer unless told not to: the installed files take the time of their
-# install, and two builds of one commit give the same installer.
-set(CPACK_NSIS_DEFINES "SetDateSave off")
+# install, and two builds of one commit give the same installer. The installer's own file properties name it,
+# and so does the line under its pages (CPACK_NSIS_BRANDING_TEXT would need an option makensis has on Windows only).
+string(JOIN "\n" CPACK_NSIS_DEFINES
+  "SetDateSave off"
+  "!define MUI_WELCOMEPAGE_TEXT \"${kwpages_welcome}\""
+  "!define MUI_UNCONFIRMPAGE_TEXT_TOP \"${kwpages_uninstall}\""
+  "VIProductVersion ${PROJECT_VERSION}.0"
+  "VIAddVersionKey /LANG=1033 ProductName \"Keyword Pages\""
+  "VIAddVersionKey /LANG=1033 CompanyName \"Keyword Pages\""
+  "VIAddVersionKey /LANG=1033 FileDescription \"Keyword Pages ${PROJECT_VERSION} Setup\""
+  "VIAddVersionKey /LANG=1033 FileVersion ${PROJECT_VERSION}"
+  "VIAddVersionKey /LANG=1033 ProductVersion ${PROJECT_VERSION}"
+  "VIAddVersionKey /LANG=1033 LegalCopyright \"${KWPAGES_COPYRIGHT}. ${KWPAGES_LICENSE_LINE}\""
+  "BrandingText \"Keyword Pages ${PROJECT_VERSION}\"")
+
+# The finish page offers to start the program, which lies at the top of the install folder.
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_NSIS_MUI_FINISHPAGE_RUN keyword-pages.exe)
+# Apps & features shows the size the files take (in KiB), which CPack's uninstall entry leaves out.
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS
+  "SectionGetSize 0 $0"
+  "WriteRegDWORD SHCTX \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\" EstimatedSize $0")
+string(JOIN "\n" CPACK_NSIS_EXTRA_INSTALL_COMMANDS ${CPACK_NSIS_EXTRA_INSTALL_COMMANDS})
 
 set(CPACK_NSIS_MUI_ICON ${CMAKE_CURRENT_SOURCE_DIR}/windows/keyword-pages.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_CURRENT_SOURCE_DIR}/windows/keyword-pages.ico)

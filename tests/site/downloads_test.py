@@ -185,6 +185,8 @@ class Downloads(unittest.TestCase):
             "the pages you make with Keyword Pages are yours: the licence covers the program, not your pages.",
             "there is NO WARRANTY, to the extent permitted by law.",
             f"which your visitors' browsers load from {HOST} each time a page is viewed",
+            "LICENSE.txt beside keyword-pages.exe on Windows",
+            "THIRD-PARTY-NOTICES.txt, beside the program, names each with its version",
         ]:
             self.assertIn(words, text)
         self.assertIn('<a href="https://gnu.org/licenses/gpl.html">', terms.group(1))
