@@ -34,4 +34,5 @@ set(KWPAGES_COPYRIGHT "Copyright (C) ${KWPAGES_RELEASE_YEAR} Keyword Pages maint
 set(KWPAGES_LICENSE_LINE "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.")
 set(KWPAGES_FREEDOM_LINE "This is free software: you are free to change and redistribute it.")
 set(KWPAGES_WARRANTY_LINE "There is NO WARRANTY, to the extent permitted by law.")
-set(KWPAGES_PAGES_LINE "The pages you make with Keyword Pages are yours: the licence covers the program, not your pages.")
+set(KWPAGES_PAGES_LINE
+  "The pages you make with Keyword Pages are yours: the licence covers the program, not your pages.")

@@ -26,19 +26,21 @@ set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS [[-XTarget\ amd64-unicode]])
 # program's words, and where its text lies; CPack's placeholder licence is replaced all the same.
 set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(kwpages_nsis_newline [[\r\n]])
-string(JOIN "" kwpages_welcome
-  "Setup will install Keyword Pages ${PROJECT_VERSION} on your computer. It costs nothing.${kwpages_nsis_newline}${kwpages_nsis_newline}"
-  "${KWPAGES_LICENSE_LINE}${kwpages_nsis_newline}${KWPAGES_FREEDOM_LINE}${kwpages_nsis_newline}${KWPAGES_WARRANTY_LINE}${kwpages_nsis_newline}${kwpages_nsis_newline}"
-  "${KWPAGES_PAGES_LINE}${kwpages_nsis_newline}${kwpages_nsis_newline}"
-  "LICENSE.txt in the program's folder holds the licence, THIRD-PARTY-NOTICES.txt the libraries by others that "
-  "come with it.${kwpages_nsis_newline}${kwpages_nsis_newline}$_CLICK")
-string(JOIN "" kwpages_uninstall
-  "Keyword Pages will be uninstalled from the following folder. C:\\ISP, with your keyword list and your pages, "
-  "stays as it is. $_CLICK")
+# The welcome page's paragraphs; MUI takes \r\n in a page's text for a line break.
+set(kwpages_welcome
+  "Setup will install Keyword Pages ${PROJECT_VERSION} on your computer. It costs nothing."
+  "${KWPAGES_LICENSE_LINE}\\r\\n${KWPAGES_FREEDOM_LINE}\\r\\n${KWPAGES_WARRANTY_LINE}"
+  "${KWPAGES_PAGES_LINE}"
+  "LICENSE.txt in the program's folder holds the licence, THIRD-PARTY-NOTICES.txt the libraries by others that \
+come with it."
+  "$_CLICK")
+list(JOIN kwpages_welcome "\\r\\n\\r\\n" kwpages_welcome)
+set(kwpages_uninstall "Keyword Pages will be uninstalled from the following folder. C:\\ISP, with your keyword \
+list and your pages, stays as it is. $_CLICK")
 # NSIS stores each file's time in the installer unless told not to: the installed files take the time of their
 # install, and two builds of one commit give the same installer. The installer's own file properties name it,
-# and so does the line under its pages (CPACK_NSIS_BRANDING_TEXT would need an option makensis has on Windows only).
+# and so does the line under its pages (CPACK_NSIS_BRANDING_TEXT would need an option makensis has on Windows
+# only).
 string(JOIN "\n" CPACK_NSIS_DEFINES
   "SetDateSave off"
   "!define MUI_WELCOMEPAGE_TEXT \"${kwpages_welcome}\""
@@ -56,10 +58,10 @@ string(JOIN "\n" CPACK_NSIS_DEFINES
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_MUI_FINISHPAGE_RUN keyword-pages.exe)
 # Apps & features shows the size the files take (in KiB), which CPack's uninstall entry leaves out.
-set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS
+string(JOIN "\n" CPACK_NSIS_EXTRA_INSTALL_COMMANDS
   "SectionGetSize 0 $0"
-  "WriteRegDWORD SHCTX \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\" EstimatedSize $0")
-string(JOIN "\n" CPACK_NSIS_EXTRA_INSTALL_COMMANDS ${CPACK_NSIS_EXTRA_INSTALL_COMMANDS})
+  "WriteRegDWORD SHCTX \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\" \
+EstimatedSize $0")
 
 set(CPACK_NSIS_MUI_ICON ${CMAKE_CURRENT_SOURCE_DIR}/windows/keyword-pages.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_CURRENT_SOURCE_DIR}/windows/keyword-pages.ico)

@@ -85,7 +85,10 @@ def debian_source(package):
 def product():
     """The program's version and the licence's words, as cmake/product.cmake and CMakeLists.txt hold them."""
     text = (ROOT / "cmake/product.cmake").read_text() + (ROOT / "CMakeLists.txt").read_text()
-    values = dict(re.findall(r'^set\((KWPAGES_[A-Z_]+) "?(.*?)"?\)$', text, re.M))
+    values = {
+        name: quoted or bare
+        for name, quoted, bare in re.findall(r'^set\((KWPAGES_[A-Z_]+)\s+(?:"([^"]*)"|([^\s)]+))\)', text, re.M)
+    }
     values["VERSION"] = re.search(r"project\(KeywordPages VERSION ([0-9.]+)", text).group(1)
     values["KWPAGES_RELEASE_YEAR"] = values["KWPAGES_RELEASE_DATE"][:4]
     for key, value in values.items():
@@ -280,7 +283,8 @@ def main():
                 + "\"). The conversion of numbers to and from text (gdtoa, mingw_pformat), in Qt6Core.dll, "
                 "Qt6Gui.dll and libstdc++-6.dll: Copyright (C) 1997-2001 Lucent Technologies; Licence: text "
                 f"{notices.text(deb822_license(MINGW_COPYRIGHT, 'Lucent'))}. The rest: Copyright (c) 2009-2016 "
-                f"the mingw-w64 project; Licence: ZPL-2.1: text {notices.text(deb822_license(MINGW_COPYRIGHT, 'ZPL-2.1'))}."
+                "the mingw-w64 project; Licence: ZPL-2.1: text "
+                f"{notices.text(deb822_license(MINGW_COPYRIGHT, 'ZPL-2.1'))}."
             ),
             *wrap(f"Source: Debian's source package {debian_source(mingw_package)}, of Debian 12."),
         ],

@@ -40,7 +40,8 @@ epoch=$(sed -n 's/^KWPAGES_SOURCE_DATE_EPOCH:INTERNAL=//p' "$work/first/build/CM
 [ -n "$epoch" ] || { fail "the first build did not say which SOURCE_DATE_EPOCH it took"; exit "$failures"; }
 if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = "$source_dir" ]; then
   last_commit=$(git -C "$source_dir" log -1 --format=%ct)
-  [ "$epoch" = "$last_commit" ] || fail "the build took SOURCE_DATE_EPOCH $epoch, not the last commit's date $last_commit"
+  [ "$epoch" = "$last_commit" ] ||
+    fail "the build took SOURCE_DATE_EPOCH $epoch, not the last commit's date $last_commit"
 fi
 
 # The copy: the source's files, with the time of copying; without its history and without build folders (this

@@ -176,7 +176,9 @@ wait_for_page() {
 # else it must say (a line of its own, or within the welcome text).
 setup='Keyword Pages Setup'
 setup_pages=(
-  "Welcome to Keyword Pages Setup|Next >|${licence_lines[0]}|${licence_lines[1]}|${licence_lines[2]}|${licence_lines[3]}|LICENSE.txt in the program's folder holds the licence, THIRD-PARTY-NOTICES.txt the libraries by others that come with it."
+  "Welcome to Keyword Pages Setup|Next >|${licence_lines[0]}|${licence_lines[1]}|${licence_lines[2]}|\
+${licence_lines[3]}|LICENSE.txt in the program's folder holds the licence, THIRD-PARTY-NOTICES.txt the \
+libraries by others that come with it."
   "Choose Install Location|Next >|C:\\Program Files\\Keyword Pages"
   "Choose Start Menu Folder|Install|Keyword Pages"
   "Completing Keyword Pages Setup|Finish|[x] Run Keyword Pages"
@@ -353,7 +355,8 @@ for page in "${uninstall_pages[@]}"; do
   for words in "${fields[@]:2}"; do
     grep -qF -- "$words" <<<"$texts" || fail "the page '${fields[0]}' does not say '$words': $(tr '\n' '/' <<<"$texts")"
   done
-  grep -qiE 'CPack|Nullsoft' <<<"$texts" && fail "the uninstaller's page '${fields[0]}' says: $(tr '\n' '/' <<<"$texts")"
+  grep -qiE 'CPack|Nullsoft' <<<"$texts" &&
+    fail "the uninstaller's page '${fields[0]}' says: $(tr '\n' '/' <<<"$texts")"
   "$wine_run" "$window_texts" "$uninstall" --click "${fields[1]}" ||
     fail "the page '${fields[0]}' has no button '${fields[1]}'"
 done

@@ -3,7 +3,8 @@
 # the Debian packages that hold their DLLs give them, and Qt's build script and toolchain file as they are now.
 # A difference means packaging/windows/THIRD-PARTY-NOTICES.txt is stale: scripts/windows/third_party_notices.py
 # writes it again.
-# cmake -DNOTICES= -DSOURCE_DIR= -DQT_VERSION= -DSHIPPED= -DCOMPILER_DLLS= -DLICENCE_LINES= -P third_party_notices_test.cmake
+# cmake -DNOTICES= -DSOURCE_DIR= -DQT_VERSION= -DSHIPPED= -DCOMPILER_DLLS= -DLICENCE_LINES=
+#   -P third_party_notices_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(READ "${NOTICES}" notices)
@@ -45,9 +46,10 @@ foreach(dll IN LISTS COMPILER_DLLS)
   endif()
 endforeach()
 
+string(REPEAT "=" 78 rule)
 foreach(script scripts/windows/build-qt.sh scripts/windows/mingw-w64-x86_64.cmake)
   file(READ "${SOURCE_DIR}/${script}" text)
-  expect("${script} as it is now" "${script}, as it built the Qt above\n==============================================================================\n\n${text}")
+  expect("${script} as it is now" "${script}, as it built the Qt above\n${rule}\n\n${text}")
 endforeach()
 
 if(failures)
