@@ -17,6 +17,7 @@ import hashlib
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tarfile
@@ -129,9 +130,8 @@ def gcc_runtime_exception():
     return text[start:end]
 
 
-def qt_source(tarball):
-    """Unpacks Qt's source; returns its folder, the tarball's name and its SHA-256 sum."""
-    work = Path(tempfile.mkdtemp(prefix="kwpages-notices."))
+def qt_source(tarball, work):
+    """Unpacks Qt's source into WORK; returns its folder, the tarball's name and its SHA-256 sum."""
     if tarball is None:
         version = debian_version("qt6-base-dev-tools")
         subprocess.run(["apt-get", "source", "--download-only", f"qt6-base={version}"], cwd=work, check=True)
@@ -182,8 +182,16 @@ def wrap(text, indent="   "):
 
 def main():
     tarball = sys.argv[1] if len(sys.argv) > 1 else None
+    work = Path(tempfile.mkdtemp(prefix="kwpages-notices."))
+    try:
+        write_notices(tarball, work)
+    finally:
+        shutil.rmtree(work)
+
+
+def write_notices(tarball, work):
     values = product()
-    source, tarball_name, digest = qt_source(tarball)
+    source, tarball_name, digest = qt_source(tarball, work)
     attributions = qt_attributions(source)
     qt_version = source.name.rsplit("-", 1)[1]
     qt_debian = debian_version("qt6-base-dev-tools")

@@ -1,9 +1,9 @@
-# The notices that lie beside the Windows program are those of what this build ships: the licence in the
-# program's words, each DLL and plugin by name, Qt's version, the compiler runtime's and MinGW-w64's versions as
+# The notices that lie beside the Windows program are those of what this build ships: the program's version and
+# the licence in its words, each DLL and plugin by name, Qt's version, the compiler runtime's and MinGW-w64's versions as
 # the Debian packages that hold their DLLs give them, and Qt's build script and toolchain file as they are now.
 # A difference means packaging/windows/THIRD-PARTY-NOTICES.txt is stale: scripts/windows/third_party_notices.py
 # writes it again.
-# cmake -DNOTICES= -DSOURCE_DIR= -DQT_VERSION= -DSHIPPED= -DCOMPILER_DLLS= -DLICENCE_LINES=
+# cmake -DNOTICES= -DSOURCE_DIR= -DVERSION= -DQT_VERSION= -DSHIPPED= -DCOMPILER_DLLS= -DLICENCE_LINES=
 #   -P third_party_notices_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -16,6 +16,7 @@ function(expect what text)
   endif()
 endfunction()
 
+expect("the program's version" "Keyword Pages ${VERSION} for Windows: licence and third-party notices\n")
 foreach(line IN LISTS LICENCE_LINES)
   expect("the licence in the program's words" "\n${line}")
 endforeach()
