@@ -27,8 +27,8 @@ set(KWPAGES_RELEASE_DATE 2026-12-14)
 string(SUBSTRING "${KWPAGES_RELEASE_DATE}" 0 4 KWPAGES_RELEASE_YEAR)
 
 # The licence: the program is free software, the pages a user makes with it are the user's. Wherever it is told
-# in a few lines (the manual page, the Windows installer, the notices beside the Windows program) it is told in
-# these words, which are GNU's, as the program's --version tells it too.
+# in a few lines (the manual page, the Windows installer and program file, the notices beside the Windows program)
+# it is told in these words: GNU's, which GNU programs' --version uses.
 set(KWPAGES_LICENSE_SPDX GPL-3.0-or-later)
 set(KWPAGES_COPYRIGHT "Copyright (C) ${KWPAGES_RELEASE_YEAR} Keyword Pages maintainers")
 set(KWPAGES_LICENSE_LINE "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.")
