@@ -168,13 +168,36 @@ wait_for_page() {
   done
   printf '%s\n' "$texts"
 }
+# go_through TITLE PAGE...: goes through the pages of the wizard TITLE as a person would. Each PAGE is
+# "heading|button|words|...": waits for the page with that heading, checks that it says each of the words (a line
+# of its own, or within a longer text), and clicks the button. Then checks that no page it saw shows CPack's own
+# texts, a licence to agree to, or NSIS's name.
+go_through() {
+  local title=$1 page texts seen="" words fields
+  shift
+  for page in "$@"; do
+    IFS='|' read -r -a fields <<<"$page"
+    if ! texts=$(wait_for_page "$title" "${fields[0]}"); then
+      fail "$title showed no page '${fields[0]}'; it shows: $(tr '\n' '/' <<<"$texts")"
+      break
+    fi
+    seen+="$texts"$'\n'
+    for words in "${fields[@]:2}"; do
+      grep -qF -- "$words" <<<"$texts" ||
+        fail "the page '${fields[0]}' does not say '$words': $(tr '\n' '/' <<<"$texts")"
+    done
+    "$wine_run" "$window_texts" "$title" --click "${fields[1]}" ||
+      fail "the page '${fields[0]}' has no button '${fields[1]}'"
+  done
+  for words in CPack "No license provided" "License Agreement" "I Agree" "Nullsoft"; do
+    grep -qiF -- "$words" <<<"$seen" && fail "a page of $title says '$words'"
+  done
+}
 
 # A fresh prefix has no .txt association, so that Notepad would not open the list; a real Windows has it.
 "$wine_run" reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1 || fail "could not set up the Wine prefix"
 
-# --- The installer's pages, gone through as a person would. Each: its heading|the button that leads on|what
-# else it must say (a line of its own, or within the welcome text).
-setup='Keyword Pages Setup'
+# --- The installer's pages, gone through as a person would.
 setup_pages=(
   "Welcome to Keyword Pages Setup|Next >|${licence_lines[0]}|${licence_lines[1]}|${licence_lines[2]}|\
 ${licence_lines[3]}|LICENSE.txt in the program's folder holds the licence, THIRD-PARTY-NOTICES.txt the \
@@ -185,24 +208,7 @@ libraries by others that come with it."
 )
 "$wine_run" "$installer" >"$scratch/installer.log" 2>&1 &
 installer_pid=$!
-all_pages=""
-for page in "${setup_pages[@]}"; do
-  IFS='|' read -r -a fields <<<"$page"
-  if ! texts=$(wait_for_page "$setup" "${fields[0]}"); then
-    fail "the installer showed no page '${fields[0]}'; it shows: $(tr '\n' '/' <<<"$texts")"
-    break
-  fi
-  all_pages+="$texts"$'\n'
-  for words in "${fields[@]:2}"; do
-    grep -qF -- "$words" <<<"$texts" || fail "the page '${fields[0]}' does not say '$words': $(tr '\n' '/' <<<"$texts")"
-  done
-  "$wine_run" "$window_texts" "$setup" --click "${fields[1]}" ||
-    fail "the page '${fields[0]}' has no button '${fields[1]}'"
-done
-# Nothing of CPack's own texts, no licence to agree to, and NSIS's name nowhere.
-for words in CPack "No license provided" "License Agreement" "I Agree" "Nullsoft"; do
-  grep -qiF -- "$words" <<<"$all_pages" && fail "a page of the installer says '$words'"
-done
+go_through 'Keyword Pages Setup' "${setup_pages[@]}"
 # Finish, with "Run Keyword Pages" checked, starts the program: its first start, with the new list.
 if window=$(wait_for_window "$main_title" 60); then
   printf 'http://www.kwpages.test\r\n' | cmp -s - "$isp/list.txt" ||
@@ -338,28 +344,12 @@ wait_for_wine
   fail "after installing over an install the folder holds: $(file_list "$install_dir" | tr '\n' ' ')"
 # The uninstaller, as a person runs it from Apps & features. It runs on from a copy of itself, so the command
 # returns before it is done.
-uninstall='Keyword Pages Uninstall'
 "$wine_run" 'C:\Program Files\Keyword Pages\Uninstall.exe'
 status=$?
 [ "$status" -eq 0 ] || fail "the uninstaller exited with $status"
-uninstall_pages=(
-  "Uninstall Keyword Pages|Uninstall|C:\\ISP, with your keyword list and your pages, stays as it is."
+go_through 'Keyword Pages Uninstall' \
+  "Uninstall Keyword Pages|Uninstall|C:\\ISP, with your keyword list and your pages, stays as it is." \
   "Uninstallation Complete|Close"
-)
-for page in "${uninstall_pages[@]}"; do
-  IFS='|' read -r -a fields <<<"$page"
-  if ! texts=$(wait_for_page "$uninstall" "${fields[0]}"); then
-    fail "the uninstaller showed no page '${fields[0]}'; it shows: $(tr '\n' '/' <<<"$texts")"
-    break
-  fi
-  for words in "${fields[@]:2}"; do
-    grep -qF -- "$words" <<<"$texts" || fail "the page '${fields[0]}' does not say '$words': $(tr '\n' '/' <<<"$texts")"
-  done
-  grep -qiE 'CPack|Nullsoft' <<<"$texts" &&
-    fail "the uninstaller's page '${fields[0]}' says: $(tr '\n' '/' <<<"$texts")"
-  "$wine_run" "$window_texts" "$uninstall" --click "${fields[1]}" ||
-    fail "the page '${fields[0]}' has no button '${fields[1]}'"
-done
 wait_for_wine
 [ ! -e "$install_dir" ] || fail "the install folder is still there: $(file_list "$install_dir" | tr '\n' ' ')"
 [ ! -e "$start_menu" ] || fail "the Start-menu folder is still there"
