@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The product's names and addresses, each written here once (the version is project(VERSION)); the program
 # (src/page_generation/product_config.h.in), the desktop entry and metainfo, CPack and the web site take them
 # from here.
@@ -23,3 +24,15 @@ set(KWPAGES_APP_ID test.kwpages.KeywordPages)
 
 # The day the version of project(VERSION) was released, for the metainfo.
 set(KWPAGES_RELEASE_DATE 2026-12-14)
+string(SUBSTRING "${KWPAGES_RELEASE_DATE}" 0 4 KWPAGES_RELEASE_YEAR)
+
+# The licence: the program is free software, the pages a user makes with it are the user's. Wherever it is told
+# in a few lines (the manual page, the Windows installer and program file, the notices beside the Windows program)
+# it is told in these words: GNU's, which GNU programs' --version uses.
+set(KWPAGES_LICENSE_SPDX GPL-3.0-or-later)
+set(KWPAGES_COPYRIGHT "Copyright (C) ${KWPAGES_RELEASE_YEAR} Keyword Pages maintainers")
+set(KWPAGES_LICENSE_LINE "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.")
+set(KWPAGES_FREEDOM_LINE "This is free software: you are free to change and redistribute it.")
+set(KWPAGES_WARRANTY_LINE "There is NO WARRANTY, to the extent permitted by law.")
+set(KWPAGES_PAGES_LINE
+  "The pages you make with Keyword Pages are yours: the licence covers the program, not your pages.")

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package, checks it with lintian, installs it on this machine with apt-get, lists its files
 # and checks its copyright, changelog and manual page, asks it its version, starts the
 # installed program under Xvfb for a few seconds and takes a screenshot, then removes the package again.
@@ -58,7 +59,7 @@ apt_get install -y -qq "$deb"
 
 echo "== dpkg -L keyword-pages"
 dpkg -L keyword-pages
-for doc in /usr/share/doc/keyword-pages/copyright /usr/share/doc/keyword-pages/changelog.Debian.gz \
+for doc in /usr/share/doc/keyword-pages/copyright /usr/share/doc/keyword-pages/changelog.gz \
   /usr/share/man/man1/keyword-pages.1.gz; do
   [ -f "$doc" ] || { echo "$doc is missing" >&2; exit 1; }
 done

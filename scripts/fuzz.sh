@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes one target with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
 #   scripts/fuzz.sh TARGET SECONDS     TARGET: text_lines or page_name
 # Builds with clang in build-fuzz/ (the preset fuzz). New inputs go to build-fuzz/corpus/TARGET, crashes to

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes a picture of the real program's window on a virtual display, with a keyword list and the fields as a
 # user would leave them after a run: for the README.
 #   scripts/screenshot.sh linux OUT.png     the Linux program of build/ (./dev start builds it)

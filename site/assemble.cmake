@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Assembles the web site into OUT_DIR, which is then ready to be copied to the web host as it is: the pages filled
 # in with the promotion host and the version, the pictures, the screenshots from docs/, and the downloads that
 # exist, each with its size and SHA-256 sum. A download that does not exist is shown as not available.

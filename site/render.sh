@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the site's committed pictures: the banner plimbex.JPG (300 x 200) from plimbex.svg, and favicon.ico
 # from the program's icon. Run it after changing a drawing and commit the results. Needs librsvg2-bin
 # (rsvg-convert) and imagemagick (convert), both Debian packages.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the committed icon files from keyword-pages.svg; run it after changing the drawing and commit
 # the results. Needs librsvg2-bin (rsvg-convert) and imagemagick (convert), both Debian packages.
 set -euo pipefail

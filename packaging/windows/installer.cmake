@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Windows packages, from the same install rules as the program's folder (runtime.cmake): an NSIS installer
 # and a zip that runs from wherever it is unpacked. cpack -G "NSIS;ZIP" in the build folder makes both.
 
@@ -19,6 +20,48 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # Program Files and registry; -X runs the command before the script, so that every part of it is built
 # for that target. CPack splits the makensis command line at blanks unless escaped (on a Linux host).
 set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS [[-XTarget\ amd64-unicode]])
+
+# No licence page: the GPL asks nobody to accept it in order to receive or run the program (its section 9), and
+# a page with "I Agree" would ask for an agreement that does not exist. The welcome page tells the licence in the
+# program's words, and where its text lies; CPack's placeholder licence is replaced all the same.
+set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# The welcome page's paragraphs; MUI takes \r\n in a page's text for a line break.
+set(kwpages_welcome
+  "Setup will install Keyword Pages ${PROJECT_VERSION} on your computer. It costs nothing."
+  "${KWPAGES_LICENSE_LINE}\\r\\n${KWPAGES_FREEDOM_LINE}\\r\\n${KWPAGES_WARRANTY_LINE}"
+  "${KWPAGES_PAGES_LINE}"
+  "LICENSE.txt in the program's folder holds the licence, THIRD-PARTY-NOTICES.txt the libraries by others that \
+come with it."
+  "$_CLICK")
+list(JOIN kwpages_welcome "\\r\\n\\r\\n" kwpages_welcome)
+set(kwpages_uninstall "Keyword Pages will be uninstalled from the following folder. C:\\ISP, with your keyword \
+list and your pages, stays as it is. $_CLICK")
+# NSIS stores each file's time in the installer unless told not to: the installed files take the time of their
+# install, and two builds of one commit give the same installer. The installer's own file properties name it,
+# and so does the line under its pages (CPACK_NSIS_BRANDING_TEXT would need an option makensis has on Windows
+# only).
+string(JOIN "\n" CPACK_NSIS_DEFINES
+  "SetDateSave off"
+  "!define MUI_WELCOMEPAGE_TEXT \"${kwpages_welcome}\""
+  "!define MUI_UNCONFIRMPAGE_TEXT_TOP \"${kwpages_uninstall}\""
+  "VIProductVersion ${PROJECT_VERSION}.0"
+  "VIAddVersionKey /LANG=1033 ProductName \"Keyword Pages\""
+  "VIAddVersionKey /LANG=1033 CompanyName \"Keyword Pages\""
+  "VIAddVersionKey /LANG=1033 FileDescription \"Keyword Pages ${PROJECT_VERSION} Setup\""
+  "VIAddVersionKey /LANG=1033 FileVersion ${PROJECT_VERSION}"
+  "VIAddVersionKey /LANG=1033 ProductVersion ${PROJECT_VERSION}"
+  "VIAddVersionKey /LANG=1033 LegalCopyright \"${KWPAGES_COPYRIGHT}. ${KWPAGES_LICENSE_LINE}\""
+  "BrandingText \"Keyword Pages ${PROJECT_VERSION}\"")
+
+# The finish page offers to start the program, which lies at the top of the install folder.
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_NSIS_MUI_FINISHPAGE_RUN keyword-pages.exe)
+# Apps & features shows the size the files take (in KiB), which CPack's uninstall entry leaves out.
+string(JOIN "\n" CPACK_NSIS_EXTRA_INSTALL_COMMANDS
+  "SectionGetSize 0 $0"
+  "WriteRegDWORD SHCTX \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\" \
+EstimatedSize $0")
 
 set(CPACK_NSIS_MUI_ICON ${CMAKE_CURRENT_SOURCE_DIR}/windows/keyword-pages.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_CURRENT_SOURCE_DIR}/windows/keyword-pages.ico)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Windows only: the DLLs and plugins that the program and the tests load at run time, laid out as Windows
 # finds them: the DLLs beside the program, the plugins in subfolders named by kind. The build folder's bin/
 # gets them so that the tests run where they are built; the install gets what the program needs, nothing else.
@@ -42,7 +43,9 @@ install(FILES ${kwpages_program_platforms} DESTINATION platforms)
 install(FILES ${kwpages_program_styles} DESTINATION styles)
 
 # CPack installs stripped (CPACK_STRIP_FILES), but CMake strips only what it built itself. Debug sections are
-# more than half of these DLLs (the folder shrinks from 58 MB to 25 MB), so they are stripped here alike.
+# more than half of these DLLs (the folder shrinks from 58 MB to 25 MB), so they are stripped here alike. strip
+# writes a time into each PE header it rewrites: SOURCE_DATE_EPOCH, which CPack has (packaging/CMakeLists.txt),
+# else the time of stripping.
 set(kwpages_installed_dlls
   $<TARGET_FILE_NAME:Qt6::Core> $<TARGET_FILE_NAME:Qt6::Gui> $<TARGET_FILE_NAME:Qt6::Widgets>
   platforms/$<TARGET_FILE_NAME:Qt6::QWindowsIntegrationPlugin>

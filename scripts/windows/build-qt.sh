@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Qt for Windows x86-64 (qtbase 6.4.2: Core, Gui, Widgets, Test; the windows, offscreen and minimal
 # platforms; the Windows Vista style) with mingw-w64 from Debian's own source package, and installs it in
 # PREFIX. About an hour on 2 cores. The host's Qt tools (moc, rcc) of the same version do the host's part.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Windows installer and zip from a Windows build folder with CPack, then installs and uses them
 # under Wine (tests/windows/installed_program_test.sh). Also run by ctest as windows.installed_program.
 # Usage: scripts/windows/check-installer.sh BUILD_DIR
@@ -15,4 +16,5 @@ cpack --config "$build/CPackConfig.cmake" -G "NSIS;ZIP" -B "$out"
 installer=$(echo "$out"/keyword-pages-*-win64.exe)
 zip=$(echo "$out"/keyword-pages-*-win64.zip)
 echo "installer: $(stat -c %s "$installer") bytes, zip: $(stat -c %s "$zip") bytes"
-exec "$root/tests/support/with_xvfb.sh" "$root/tests/windows/installed_program_test.sh" "$installer" "$zip"
+exec "$root/tests/support/with_xvfb.sh" "$root/tests/windows/installed_program_test.sh" "$installer" "$zip" \
+  "$build/bin/window_texts.exe"

@@ -1,5 +1,6 @@
 # Builds the Debian package into a temporary folder (without installing it) and checks its control
-# fields, that it holds exactly the expected files under /usr, its copyright and changelog, and lintian's view.
+# fields, that it holds exactly the expected files under /usr, its copyright and changelog, the licence its
+# copyright, metainfo and manual page tell, and lintian's view.
 # cmake -DCPACK= -DDPKG_DEB= -DLINTIAN= -DCONFIG= -DCPACK_CONFIG= -DOUT_DIR= -DAPP_ID= -DVERSION= -DHOMEPAGE= -P deb_contents_test.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake)
@@ -44,8 +45,9 @@ endif()
 if(NOT homepage STREQUAL HOMEPAGE)
   message(FATAL_ERROR "Homepage '${homepage}', expected the promotion site '${HOMEPAGE}'")
 endif()
-# The Qt libraries the program links, the platform plugin Qt loads at start, and the fonts.
-foreach(dependency libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation)
+# The Qt libraries the program links, the platform plugin Qt loads at start, the fonts, and xdg-open, which
+# opens the keyword list.
+foreach(dependency libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation xdg-utils)
   if(NOT depends MATCHES "(^|, )${dependency}( |,|$)")
     message(FATAL_ERROR "Depends lacks ${dependency}: ${depends}")
   endif()
@@ -82,18 +84,49 @@ if(NOT format STREQUAL "Format: https://www.debian.org/doc/packaging-manuals/cop
    OR NOT copyright MATCHES "(^|;)Files: \\*;Copyright: [0-9]+ [^;]+;License: [^;]+;")
   message(FATAL_ERROR "The copyright file is not in the machine-readable format:\n${copyright}")
 endif()
-execute_process(COMMAND gzip -dc "${doc}/changelog.Debian.gz" RESULT_VARIABLE result OUTPUT_VARIABLE changelog)
+execute_process(COMMAND gzip -dc "${doc}/changelog.gz" RESULT_VARIABLE result OUTPUT_VARIABLE changelog)
 if(NOT result EQUAL 0 OR NOT changelog MATCHES "^keyword-pages \\(${VERSION}\\) unstable; urgency=medium\n")
-  message(FATAL_ERROR "changelog.Debian.gz does not begin with version ${VERSION}:\n${changelog}")
+  message(FATAL_ERROR "changelog.gz does not begin with version ${VERSION}:\n${changelog}")
 endif()
 
-# lintian, Debian's own check of a package, finds no error.
+# The licence as the package tells it: the program free software under the GPL, version 3 or later, for all of
+# its files, the pages a user makes outside it; in the copyright, the metainfo and the manual page alike.
+set(pages_line "The pages you make with Keyword Pages are yours: the licence covers the program, not your pages.")
+string(JOIN ";" expected_copyright "Comment: ${pages_line}" "Files: *" "License: GPL-3+"
+  " version 3 can be found in \"/usr/share/common-licenses/GPL-3\".")
+foreach(line IN LISTS expected_copyright)
+  list(FIND copyright "${line}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "The copyright file has no line '${line}':\n${copyright}")
+  endif()
+endforeach()
+if(NOT copyright MATCHES "(^|;)Files: \\*;Copyright: [^;]+;License: GPL-3\\+;")
+  message(FATAL_ERROR "The copyright file does not give the program's files the GPL-3+:\n${copyright}")
+endif()
+file(GLOB metainfo_file "${unpacked}/usr/share/metainfo/*.metainfo.xml")
+file(READ "${metainfo_file}" metainfo)
+if(NOT metainfo MATCHES "<project_license>GPL-3.0-or-later</project_license>")
+  message(FATAL_ERROR "The metainfo does not name the GPL-3.0-or-later:\n${metainfo}")
+endif()
+execute_process(COMMAND gzip -dc "${unpacked}/usr/share/man/man1/keyword-pages.1.gz" RESULT_VARIABLE result
+  OUTPUT_VARIABLE manual)
+string(REGEX MATCH "\n\\.SH COPYRIGHT\n.*" licence_section "${manual}")
+foreach(line "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>."
+             "This is free software: you are free to change and redistribute it."
+             "There is NO WARRANTY, to the extent permitted by law." "${pages_line}")
+  string(FIND "${licence_section}" "\n${line}\n" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "The manual page's COPYRIGHT section lacks the line '${line}':\n${licence_section}")
+  endif()
+endforeach()
+
+# lintian, Debian's own check of a package, finds no error and no warning.
 if(NOT LINTIAN)
   message(FATAL_ERROR "lintian is missing (./dev installs it)")
 endif()
-execute_process(COMMAND "${LINTIAN}" --fail-on error "${debs}" RESULT_VARIABLE result OUTPUT_VARIABLE report
+execute_process(COMMAND "${LINTIAN}" --fail-on error,warning "${debs}" RESULT_VARIABLE result OUTPUT_VARIABLE report
   ERROR_VARIABLE report)
 message(STATUS "lintian:\n${report}")
-if(NOT result EQUAL 0 OR report MATCHES "(^|\n)E: ")
-  message(FATAL_ERROR "lintian reports errors (${result}):\n${report}")
+if(NOT result EQUAL 0 OR report MATCHES "(^|\n)[EW]: ")
+  message(FATAL_ERROR "lintian reports errors or warnings (${result}):\n${report}")
 endif()

@@ -3,7 +3,7 @@
 set(expected_files
   bin/keyword-pages
   share/applications/${APP_ID}.desktop
-  share/doc/keyword-pages/changelog.Debian.gz
+  share/doc/keyword-pages/changelog.gz
   share/doc/keyword-pages/copyright
   share/icons/hicolor/256x256/apps/${APP_ID}.png
   share/icons/hicolor/48x48/apps/${APP_ID}.png

@@ -171,6 +171,27 @@ class Downloads(unittest.TestCase):
             )
             self.assertEqual((site / "screenshot.png").read_bytes(), (SOURCE_DIR / "docs/window-linux.png").read_bytes())
 
+    def test_licence_and_terms(self):
+        """The home page's terms in the words the program, its packages and its manual page use."""
+        with tempfile.TemporaryDirectory() as folder:
+            home = (assemble(Path(folder), {}) / "index.html").read_text(encoding="utf-8")
+        terms = re.search(r'<h2 id="licence">Licence and terms</h2>(.*?)</ul>', home, re.S)
+        self.assertIsNotNone(terms, "no Licence and terms part")
+        text = re.sub(r"\s+", " ", re.sub(r"<[^>]+>", "", terms.group(1)))
+        for words in [
+            "costs nothing",
+            "License GPLv3+: GNU GPL version 3 or later.",
+            "This is free software: you are free to change and redistribute it.",
+            "the pages you make with Keyword Pages are yours: the licence covers the program, not your pages.",
+            "there is NO WARRANTY, to the extent permitted by law.",
+            f"which your visitors' browsers load from {HOST} each time a page is viewed",
+            "LICENSE.txt beside keyword-pages.exe on Windows",
+            "THIRD-PARTY-NOTICES.txt, beside the program, names each with its version",
+        ]:
+            self.assertIn(words, text)
+        self.assertIn('<a href="https://gnu.org/licenses/gpl.html">', terms.group(1))
+        self.assertIn('<a href="#licence">Licence and terms</a>', home)
+
 
 if __name__ == "__main__":
     CMAKE, SOURCE_DIR = sys.argv[1], Path(sys.argv[2])

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Windows installer into a fresh Wine prefix and uses the program as a person would:
-#  - the installer is a 64-bit program; it and its uninstaller show the program's icon;
-#  - the installed keyword-pages.exe carries the icon and its version, and is a GUI program (no console);
-#  - "installer /S" puts the program, its DLLs and plugins, a Start-menu entry and an uninstall entry in place;
-#  - the program, started from the Start menu, shows its window and prepares C:\ISP\list.txt;
+#  - the installer is a 64-bit program with its version and licence in its properties; it and its uninstaller
+#    show the program's icon;
+#  - the installer's pages, gone through as a person would, tell the licence in the program's words and ask no
+#    one to agree to one, name the install and Start-menu folders, show none of CPack's placeholder texts, and
+#    end offering to start the program, which then shows its window and prepares C:\ISP\list.txt;
+#  - the installed keyword-pages.exe carries the icon, its version and its licence, and is a GUI program;
+#  - the program, its DLLs and plugins, its licence and the third-party notices are in place with a Start-menu
+#    entry and an uninstall entry with publisher, version, size and icon;
+#  - the program, started from the Start menu, shows its window;
 #  - lists saved as UTF-8, UTF-16 LE and ANSI make the same pages, byte for byte, and the closing message;
 #  - "write keywords" gives its instruction, then Notepad opens the list;
-#  - installing again over the install, then "Uninstall.exe /S", removes what was installed and leaves every
-#    byte of C:\ISP as it was;
+#  - installing again over the install ("installer /S"), then the uninstaller, whose page says that C:\ISP stays,
+#    removes what was installed and leaves every byte of C:\ISP as it was;
 #  - the zip, unpacked into a folder with a blank in its name, runs from there.
-# Usage: installed_program_test.sh INSTALLER ZIP   (on a display of its own: tests/support/with_xvfb.sh)
+# The pages are read, and their buttons clicked, by WINDOW_TEXTS (tests/windows/window_texts.cpp).
+# Usage: installed_program_test.sh INSTALLER ZIP WINDOW_TEXTS   (on a display of its own: tests/support/with_xvfb.sh)
 set -u
 installer=$(realpath "$1")
 zip=$(realpath "$2")
+window_texts=$(realpath "$3")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 wine_run=$root/scripts/windows/wine-run
 failures=0
@@ -44,8 +51,15 @@ main_title='for instructions'
 box_title='^Keyword Pages$'
 version=$(basename "$installer" | sed -n 's/^keyword-pages-\(.*\)-win64\.exe$/\1/p')
 # What the program needs beside it, and nothing else: no test DLL, no other platform, no test or benchmark program.
-program_files=(Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll keyword-pages.exe libgcc_s_seh-1.dll libstdc++-6.dll
-  libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll)
+program_files=(LICENSE.txt Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll THIRD-PARTY-NOTICES.txt keyword-pages.exe
+  libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll)
+# The licence in the program's words (cmake/product.cmake), as the installer's first page tells it.
+licence_lines=(
+  "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>."
+  "This is free software: you are free to change and redistribute it."
+  "There is NO WARRANTY, to the extent permitted by law."
+  "The pages you make with Keyword Pages are yours: the licence covers the program, not your pages."
+)
 
 wait_for_wine() { timeout 120 /usr/lib/wine/wineserver -w; }
 file_list() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
@@ -136,13 +150,85 @@ has_icon() { head -c 4000000 "$1" | hex | grep -qF "$first_image"; }
 has_icon "$installer" || fail "the installer does not show the program's icon"
 machine=$(od -An -t x2 -j "$(($(od -An -t u4 -j 60 -N 4 "$installer") + 4))" -N 2 "$installer" | tr -d ' ')
 [ "$machine" = 8664 ] || fail "the installer is not an x86-64 program (machine $machine)"
+# Its properties, in the version resource NSIS writes into the installer itself.
+installer_strings=$(strings -el "$installer" | tr '\n' ' ')
+for pair in "ProductName Keyword Pages" "ProductVersion $version" "FileDescription Keyword Pages $version Setup" \
+  "Keyword Pages maintainers. ${licence_lines[0]}"; do
+  grep -qF "$pair" <<<"$installer_strings" || fail "the installer's properties lack: $pair"
+done
+
+# window_texts_of TITLE: the texts of the window's controls, one a line (window_texts.cpp).
+window_texts_of() { "$wine_run" "$window_texts" "$1" 2>/dev/null | tr -d '\r'; }
+# wait_for_page TITLE HEADING: prints the window's texts once they hold the line HEADING; fails after 60 s.
+wait_for_page() {
+  local deadline=$((SECONDS + 60)) texts
+  while texts=$(window_texts_of "$1"); ! grep -Fxq -- "$2" <<<"$texts"; do
+    [ "$SECONDS" -lt "$deadline" ] || { printf '%s\n' "$texts"; return 1; }
+    sleep 0.2
+  done
+  printf '%s\n' "$texts"
+}
+# go_through TITLE PAGE...: goes through the pages of the wizard TITLE as a person would. Each PAGE is
+# "heading|button|words|...": waits for the page with that heading, checks that it says each of the words (a line
+# of its own, or within a longer text), and clicks the button. Then checks that no page it saw shows CPack's own
+# texts, a licence to agree to, or NSIS's name.
+go_through() {
+  local title=$1 page texts seen="" words fields
+  shift
+  for page in "$@"; do
+    IFS='|' read -r -a fields <<<"$page"
+    if ! texts=$(wait_for_page "$title" "${fields[0]}"); then
+      fail "$title showed no page '${fields[0]}'; it shows: $(tr '\n' '/' <<<"$texts")"
+      break
+    fi
+    seen+="$texts"$'\n'
+    for words in "${fields[@]:2}"; do
+      grep -qF -- "$words" <<<"$texts" ||
+        fail "the page '${fields[0]}' does not say '$words': $(tr '\n' '/' <<<"$texts")"
+    done
+    "$wine_run" "$window_texts" "$title" --click "${fields[1]}" ||
+      fail "the page '${fields[0]}' has no button '${fields[1]}'"
+  done
+  for words in CPack "No license provided" "License Agreement" "I Agree" "Nullsoft"; do
+    grep -qiF -- "$words" <<<"$seen" && fail "a page of $title says '$words'"
+  done
+}
 
 # A fresh prefix has no .txt association, so that Notepad would not open the list; a real Windows has it.
 "$wine_run" reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1 || fail "could not set up the Wine prefix"
-"$wine_run" "$installer" /S
+
+# --- The installer's pages, gone through as a person would.
+setup_pages=(
+  "Welcome to Keyword Pages Setup|Next >|${licence_lines[0]}|${licence_lines[1]}|${licence_lines[2]}|\
+${licence_lines[3]}|LICENSE.txt in the program's folder holds the licence, THIRD-PARTY-NOTICES.txt the \
+libraries by others that come with it."
+  "Choose Install Location|Next >|C:\\Program Files\\Keyword Pages"
+  "Choose Start Menu Folder|Install|Keyword Pages"
+  "Completing Keyword Pages Setup|Finish|[x] Run Keyword Pages"
+)
+"$wine_run" "$installer" >"$scratch/installer.log" 2>&1 &
+installer_pid=$!
+go_through 'Keyword Pages Setup' "${setup_pages[@]}"
+# Finish, with "Run Keyword Pages" checked, starts the program: its first start, with the new list.
+if window=$(wait_for_window "$main_title" 60); then
+  printf 'http://www.kwpages.test\r\n' | cmp -s - "$isp/list.txt" ||
+    fail "list.txt of a first start does not hold the promotion URL and CR LF"
+  program_pid=$installer_pid
+  close_program
+else
+  fail "Finish on the installer's last page did not start the program; visible windows: $(visible_windows)"
+fi
+# The installer ends with its last page; one still waiting on a page it was not led through is ended.
+deadline=$((SECONDS + 60))
+while kill -0 "$installer_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+if kill -0 "$installer_pid" 2>/dev/null; then
+  fail "the installer was still running 60 s after its last page; visible windows: $(visible_windows)"
+  /usr/lib/wine/wineserver -k
+fi
+wait "$installer_pid"
 status=$?
 wait_for_wine
-[ "$status" -eq 0 ] || fail "the silent install exited with $status"
+[ "$status" -eq 0 ] || fail "the install exited with $status"
 if [ ! -f "$install_dir/keyword-pages.exe" ]; then
   fail "nothing installed in C:\\Program Files\\Keyword Pages; the other checks need it"
   exit "$failures"
@@ -150,13 +236,19 @@ fi
 [ "$(file_list "$install_dir")" = "$(sorted "${program_files[@]}" Uninstall.exe)" ] ||
   fail "the install folder holds: $(file_list "$install_dir" | tr '\n' ' ')"
 has_icon "$install_dir/Uninstall.exe" || fail "the uninstaller does not show the program's icon"
+# The licence and the notices as the source holds them, with the line ends of Windows.
+for text in LICENSE.txt:LICENSE THIRD-PARTY-NOTICES.txt:packaging/windows/THIRD-PARTY-NOTICES.txt; do
+  installed=$install_dir/${text%%:*}
+  tr -d '\r' <"$installed" | cmp -s - "$root/${text#*:}" || fail "${text%%:*} is not ${text#*:} of the source"
+  [ "$(grep -c $'\r$' "$installed")" = "$(wc -l <"$installed")" ] || fail "${text%%:*} has lines that end without CR LF"
+done
 # The program file itself: its icon, a GUI program (no console window), its version in its properties.
 program=$install_dir/keyword-pages.exe
 has_icon "$program" || fail "keyword-pages.exe does not carry the program's icon"
 x86_64-w64-mingw32-objdump -p "$program" | grep -q 'Subsystem.*(Windows GUI)' ||
   fail "keyword-pages.exe is not a GUI program: it would open a console window"
 for pair in "ProductName Keyword Pages" "ProductVersion $version" "FileVersion $version" \
-  "FileDescription Keyword Pages: one HTML page per keyword"; do
+  "FileDescription Keyword Pages: one HTML page per keyword" "Keyword Pages maintainers. ${licence_lines[0]}"; do
   strings -el "$program" | tr '\n' ' ' | grep -qF "$pair" || fail "keyword-pages.exe has no version entry $pair"
 done
 grep -aqF 'C:\Program Files\Keyword Pages\keyword-pages.exe' "$start_menu/Keyword Pages.lnk" ||
@@ -167,11 +259,14 @@ for value in "DisplayName    REG_SZ    Keyword Pages" "DisplayVersion    REG_SZ 
   "UninstallString    REG_SZ    \"C:\\Program Files\\Keyword Pages\\Uninstall.exe\""; do
   grep -Fxq -- "    $value" <<<"$entry" || fail "the uninstall entry lacks: $value"
 done
+# The size Apps & features shows: what the files take, in KiB, within 5 %.
+size=$(sed -n 's/^    EstimatedSize    REG_DWORD    //p' <<<"$entry")
+files_kib=$(find "$install_dir" -type f -printf '%s\n' | awk '{ bytes += $1 } END { print int(bytes / 1024) }')
+[ -n "$size" ] && [ $((size * 20)) -ge $((files_kib * 19)) ] && [ $((size * 20)) -le $((files_kib * 21)) ] ||
+  fail "the uninstall entry's EstimatedSize is '$size', the files take $files_kib KiB"
 
-# --- First start, from the Start menu: the window and the new list.
+# --- From the Start menu.
 if start_program start "$shortcut"; then
-  printf 'http://www.kwpages.test\r\n' | cmp -s - "$isp/list.txt" ||
-    fail "list.txt of a first start does not hold the promotion URL and CR LF"
   close_program
 else
   fail "the program started from the Start menu showed no window"
@@ -247,11 +342,15 @@ wait_for_wine
 [ "$status" -eq 0 ] || fail "the silent install over an install exited with $status"
 [ "$(file_list "$install_dir")" = "$(sorted "${program_files[@]}" Uninstall.exe)" ] ||
   fail "after installing over an install the folder holds: $(file_list "$install_dir" | tr '\n' ' ')"
-"$wine_run" 'C:\Program Files\Keyword Pages\Uninstall.exe' /S
+# The uninstaller, as a person runs it from Apps & features. It runs on from a copy of itself, so the command
+# returns before it is done.
+"$wine_run" 'C:\Program Files\Keyword Pages\Uninstall.exe'
 status=$?
-# The uninstaller runs on from a copy of itself, so the command returns before it is done.
+[ "$status" -eq 0 ] || fail "the uninstaller exited with $status"
+go_through 'Keyword Pages Uninstall' \
+  "Uninstall Keyword Pages|Uninstall|C:\\ISP, with your keyword list and your pages, stays as it is." \
+  "Uninstallation Complete|Close"
 wait_for_wine
-[ "$status" -eq 0 ] || fail "the silent uninstall exited with $status"
 [ ! -e "$install_dir" ] || fail "the install folder is still there: $(file_list "$install_dir" | tr '\n' ' ')"
 [ ! -e "$start_menu" ] || fail "the Start-menu folder is still there"
 "$wine_run" reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstall entry is still there"

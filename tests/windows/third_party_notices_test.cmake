@@ -1,0 +1,59 @@
+# The notices that lie beside the Windows program are those of what this build ships: the program's version and
+# the licence in its words, each DLL and plugin by name, Qt's version, the compiler runtime's and MinGW-w64's versions as
+# the Debian packages that hold their DLLs give them, and Qt's build script and toolchain file as they are now.
+# A difference means packaging/windows/THIRD-PARTY-NOTICES.txt is stale: scripts/windows/third_party_notices.py
+# writes it again.
+# cmake -DNOTICES= -DSOURCE_DIR= -DVERSION= -DQT_VERSION= -DSHIPPED= -DCOMPILER_DLLS= -DLICENCE_LINES=
+#   -P third_party_notices_test.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(READ "${NOTICES}" notices)
+set(failures "")
+function(expect what text)
+  string(FIND "${notices}" "${text}" found)
+  if(found EQUAL -1)
+    set(failures "${failures}\n  ${what}: no '${text}'" PARENT_SCOPE)
+  endif()
+endfunction()
+
+expect("the program's version" "Keyword Pages ${VERSION} for Windows: licence and third-party notices\n")
+foreach(line IN LISTS LICENCE_LINES)
+  expect("the licence in the program's words" "\n${line}")
+endforeach()
+foreach(file IN LISTS SHIPPED)
+  string(REPLACE "/" "\\" file "${file}")
+  expect("a file shipped beside the program" "${file}")
+endforeach()
+expect("Qt's version" "\n1. Qt ${QT_VERSION}, in ")
+
+# The Debian package that holds each compiler DLL, and its version.
+function(debian_version path out)
+  execute_process(COMMAND dpkg-query -S "${path}" OUTPUT_VARIABLE owner RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "No Debian package holds ${path}")
+  endif()
+  string(REGEX REPLACE ":.*" "" package "${owner}")
+  execute_process(COMMAND dpkg-query -W -f=\${Version} "${package}" OUTPUT_VARIABLE version)
+  set(${out} "${version}" PARENT_SCOPE)
+endfunction()
+foreach(dll IN LISTS COMPILER_DLLS)
+  debian_version("${dll}" version)
+  if(dll MATCHES "winpthread")
+    string(REGEX REPLACE "-.*" "" version "${version}")
+    expect("MinGW-w64's version" "MinGW-w64 ${version} runtime: libwinpthread-1.dll")
+  else()
+    string(REGEX REPLACE "[-+].*" "" version "${version}")
+    expect("the GCC runtime's version" "GCC ${version} runtime libraries: libstdc++-6.dll, libgcc_s_seh-1.dll")
+  endif()
+endforeach()
+
+string(REPEAT "=" 78 rule)
+foreach(script scripts/windows/build-qt.sh scripts/windows/mingw-w64-x86_64.cmake)
+  file(READ "${SOURCE_DIR}/${script}" text)
+  expect("${script} as it is now" "${script}, as it built the Qt above\n${rule}\n\n${text}")
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "${NOTICES} is stale (scripts/windows/third_party_notices.py writes it again):${failures}")
+endif()
+message(STATUS "${NOTICES} names what this build ships")
