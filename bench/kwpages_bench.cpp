@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times a generation run against the least work its pages need on this file system, written and then made
 // durable, the reload of a long keyword list against reading it with std::getline, and a run of 20,000 copies of
 // one keyword. Prints medians of several repetitions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds every file of the given folders to a fuzz target once, so that its corpus runs as an ordinary test
 // built with the normal compiler.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page-name check: a stem it lets through names a file directly in the working folder that every
 // system accepts. The first byte chooses how the rest becomes a stem: decoded as UTF-8, or
 // taken as raw UTF-16 (any code units, lone surrogates included).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyword list reading: any bytes give lines without breaks, in the number the user sees, each decoded in
 // the encoding the whole file is in, whatever pieces the bytes arrive in; any line is found by its number as
 // in order, and its start is what the line begins with.

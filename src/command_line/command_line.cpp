@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "command_line/command_line.h"
 
 #include "page_generation/product.h"
@@ -80,10 +81,8 @@ std::optional<CommandLineAnswer> answerCommandLine(
         return CommandLineAnswer { 0, usage(), false };
     if (parser.isSet(version))
         return CommandLineAnswer { 0,
-            Product::applicationTitle.toString() + u' ' + Product::version.toString()
-                + QStringLiteral("\nLicense GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
-                                 "This is free software: you are free to change and redistribute it.\n"
-                                 "There is NO WARRANTY, to the extent permitted by law.\n"),
+            Product::applicationTitle.toString() + u' ' + Product::version.toString() + u'\n'
+                + Product::licenseLines.toString() + u'\n',
             false };
     return std::nullopt;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/keyword_list_model.h"
 
 #include "page_generation/keyword_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/limited_text_edit.h"
 
 #include <QTextBoundaryFinder>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "page_generation/page_template.h"
 
 #include "page_generation/product.h"

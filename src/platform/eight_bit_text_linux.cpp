@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/eight_bit_text.h"
 
 QString eightBitToText(QByteArrayView bytes)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/termination_signals.h"
 
 // Windows sends no termination signals: a logoff reaches the program as a window message, which Qt answers by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/text_lines.h"
 
 #include "platform/eight_bit_text.h"

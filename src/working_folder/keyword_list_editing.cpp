@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "working_folder/keyword_list_editing.h"
 
 #include "page_generation/keyword_list.h"

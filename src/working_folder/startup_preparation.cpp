@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "working_folder/startup_preparation.h"
 
 #include "page_generation/closing_message.h"

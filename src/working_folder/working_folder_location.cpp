@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "working_folder/working_folder_location.h"
 
 #include "platform/path_kind.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "command_line/command_line.h"
 #include "page_generation/product.h"
 #include "support/qt_printers.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program answers --version, --help, an unknown option and a plain argument on its command line, without
 # a display and without starting its window: no DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM. Qt's own options
 # start the window.

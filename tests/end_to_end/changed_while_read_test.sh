@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The keyword list read from a slow store (tests/tools/slow_store), so that reading it takes seconds, and
 # the folder or the list changed during the reading, through the driver of the window:
 #  - folder replaced: ~/ISP renamed away and a link to another folder put in its place while its list is

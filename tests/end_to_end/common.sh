@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # What the end-to-end scripts share: failures counted, a scratch folder taken down at the end with every
 # mount in it, the driver of the window (tests/hostile/program_fault_driver) and the real program started

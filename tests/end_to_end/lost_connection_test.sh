@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A working folder on an sshfs mount whose sshfs process dies, leaving the mount dead ("Transport endpoint is
 # not connected"), is told as a lost connection with the system's reason: by a run during which it dies (the
 # driver), at the next start when ~/ISP is a link into the mount (the driver), and at a start whose home folder

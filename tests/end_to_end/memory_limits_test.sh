@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's window (the driver) under a memory limit that a list is too large for, while the machine has
 # plenty free: an address-space limit (prlimit --as) of the memory the idle program maps and a little more.
 # With text typed into "Link Text", "Make HTML web pages" is clicked. The program must not abort (exit 134)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs of the program's window (the driver) with its working folder on the remote mounts site owners use, each
 # of a folder served on 127.0.0.1: rclone mounts of an SFTP and of an FTP server, with and without
 # --vfs-cache-mode writes, and an sshfs mount. Every run must write every page, each holding exactly the bytes

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs of the program's window (the driver) with its working folder on the file systems of USB sticks and
 # SD cards, each a fresh image: exFAT through FUSE (exfat-fuse), FAT through FUSE (fusefat), and exFAT and
 # FAT through the kernel's own drivers where this kernel has them (skipped otherwise, saying why). Every run

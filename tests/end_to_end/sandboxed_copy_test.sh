@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two copies of the program's window (the driver) in one folder on a file system without unnamed files (a
 # FUSE store, as on exFAT), where pages are written under temporary names .kwpages-<process>-<n>.tmp first:
 # one copy runs in its own PID namespace (unshare --pid, as a sandbox or container starts it), its process

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs of the program's window (the driver, --watch-progress) onto a slow disk: ext4 on a loop device whose
 # image lives on the slow store, taking about 1 MB/s, so that the flush at the end of a run (syncfs) waits
 # seconds after the last page is named.

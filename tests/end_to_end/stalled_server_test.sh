@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The working folder on sshfs, mounted from an SSH server on 127.0.0.1 whose sftp-server is stopped (SIGSTOP) in
 # the middle of a run, so that the run's next write waits in the kernel for as long as the server stays stopped:
 #  - Cancel (the driver of the window, --cancel-when): the window still answers: its progress dialog hears Cancel,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program asked to end (SIGTERM, as at a shutdown; SIGHUP, as when its terminal closes; SIGINT, as Ctrl+C
 # in that terminal):
 #  - while the start-up error box is open (list.txt is a folder): it exits within a couple of seconds;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults of the disk in the middle of a run, injected through the file-system double: the disk fills up,
 // a write stops part-way, the folder turns read-only, the existence test fails, the keyword list vanishes or
 // cannot be read after the window has shown it. Every case: no partial file stays, every keyword is reported,

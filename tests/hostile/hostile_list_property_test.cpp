@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random keyword lists from a hostile alphabet, run over a working folder that already holds pages, with a
 // sibling folder and files beside it. After every run: nothing outside the folder changed, no page that was
 // there changed, every keyword is written to exactly one new file of the right bytes or reported skipped, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults of the real disk that the test process can cause for itself, without touching the machine: a file
 // size limit makes a write stop part-way as a full disk does, and links lie in the working folder.
 

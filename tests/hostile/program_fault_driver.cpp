@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's window over a working folder, on the offscreen platform, with the real file system and the
 // program's own handling of termination requests, for tests that disturb a run from outside the process. It
 // prints "ready" once the folder is prepared, clicks "Make HTML web pages" once (unless --no-run), prints every

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs disturbed from outside the process, with every page in the folder checked whole afterwards:
 #  - the real program under a virtual X display, driven like a person: asked to end (SIGTERM, SIGHUP) while no
 #    run is going it quits at once; killed (SIGKILL) during a run it leaves whole pages only; asked to end

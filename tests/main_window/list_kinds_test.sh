@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the real program under a virtual X display over keyword lists of every kind, as a user would: the list
 # is put in place while the window is up, then "Make HTML web pages" is clicked. For each kind the closing
 # message must appear within a bounded wait (the window never freezes), say what happened, and the program's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program under a virtual X display, as a user would:
 #  - with a fresh home folder it shows its window and prepares ~/ISP/list.txt;
 #  - with no home folder, or one it cannot write in, it shows one critical message, no window, and exits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/progress_dialog.h"
 #include "page_generation/generation_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes on a screen of 1024 × 768, the smallest the program is made for: run with the offscreen
 // platform's screen set by support/screen-1024x768.json, or one narrower.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package into a temporary folder (without installing it) and checks its control
 # fields, that it holds exactly the expected files under /usr, its copyright and changelog, the licence its
 # copyright, metainfo and manual page tell, and lintian's view.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two builds of the Debian package from one commit, made as two people would make them: from two copies of the
 # source whose files have different times, in two folders at different depths, one after the other. Only what
 # the package needs is built. The two packages must be the same, byte for byte.

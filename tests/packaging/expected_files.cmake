@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The files an install puts under its prefix, relative to it, sorted; shared by the install tree and
 # Debian package tests. Needs APP_ID.
 set(expected_files

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build folder into a fresh temporary prefix and checks the tree: exactly the expected files,
 # an executable program, and a desktop entry, metainfo and icons that name each other correctly.
 # cmake -DBUILD_DIR= -DCONFIG= -DPREFIX= -DAPP_ID= -DVERSION= -DHOMEPAGE= -P install_tree_test.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "page_generation/page_name.h"
 #include "support/qt_printers.h"
 

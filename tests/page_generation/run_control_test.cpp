@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run on a thread of its own, given up on while its folder does not answer: the window gets the run's outcome as
 // it stood, and the run, once its folder answers again, finishes the step in hand and touches nothing more.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memory a run takes beside its list, measured on the heap as glibc counts it.
 
 #include "page_generation/generation_run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktop_document_opener.h"
 #include "support/folder_files.h"
 #include "support/qt_printers.h"

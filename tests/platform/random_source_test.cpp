@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "page_generation/generation_run.h"
 #include "platform/random_source.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A page written by the real program, looked at in a real browser with the promotion host mapped to a local
 # server of the assembled site (browser_check.py): its banner shows, leads to the home page and from there to
 # the help, and every link and picture of the site answers; and a page whose keyword holds accents and a

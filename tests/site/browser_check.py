@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Looks at a page written by the program, and at the web site, in a real browser: headless Chromium, with the
 promotion host mapped to a local server of the assembled site, driven through its DevTools protocol over a pipe.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The site's downloads as the assembly finds them: a built file is copied into downloads/ and listed with a link,
 its size and its SHA-256 sum; a file that is not built is listed as not available, with no link. Also: the host
 and the version filled into every page, and nothing left unfilled.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help shows a page as the program writes it: the example there is the page the program makes of the same
 // fields, byte for byte, and the refresh form's line is the one a refresh page carries.
 #include "page_generation/page_template.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The help speaks to site owners: what a reader of it sees (its text, its title and description, the pictures'
 alternative texts) holds none of the words of those who build and host the program, and the page of docs/ that it
 names for them is there.

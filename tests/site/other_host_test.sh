@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A build configured for another promotion host carries that host everywhere: the window's caption, the list
 # that the first start prepares, a page's title, link and banner (byte for byte), the metainfo, the Debian
 # package's homepage and contact, and the assembled site; and the default host nowhere. It configures and builds

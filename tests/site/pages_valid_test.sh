@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The site's pages are valid HTML by Debian's tidy, without a single warning, as assembled with every download
 # and with none (the two shapes of the downloads table).
 # Usage: pages_valid_test.sh CMAKE SOURCE_DIR TIDY

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # For the site's tests that write pages with the real program under a virtual X display, as a person would.
 # Sourced: counts failures with fail(), holds a scratch folder removed at exit, and finds windows with

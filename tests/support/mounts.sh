@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # File systems mounted for a test, and taken down again: a slow store (tests/tools/slow_store), removable
 # media (exFAT and FAT, through FUSE or the kernel's own drivers) and a slow disk whose flush really waits.

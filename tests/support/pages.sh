@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Checking the pages a run left in a folder, for the tests that drive a real program. Sourced.
 

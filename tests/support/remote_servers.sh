@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Servers on 127.0.0.1 and the remote mounts a site owner puts the working folder on: an SSH server (sshfs,
 # rclone's sftp), an FTP server (rclone's ftp). Each server listens on a port free at the time, so that tests

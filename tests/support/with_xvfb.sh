@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on a virtual X display of its own and returns the command's exit status.
 #   with_xvfb.sh [--screen WIDTHxHEIGHTxDEPTH] COMMAND...
 # Xvfb picks the display itself (-displayfd) and takes the first number it can lock, so servers started at the

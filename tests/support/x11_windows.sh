@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Finding windows on the X display, for the tests that drive a real program with xdotool. Sourced.
 # Debian's xdotool ends a search with an X error (BadWindow), having found nothing, when any window goes away

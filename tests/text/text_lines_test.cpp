@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/code_page.h"
 #include "support/decode_text_lines.h"
 #include "support/qt_printers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A FUSE file system that passes everything through to a backing folder and makes reading and writing slow:
 // a disk that takes seconds to read a keyword list or to take a run's pages. It can also log what it is asked
 // to do, so that a test waits on the state of a run ("the list is being read", "a page is being written")

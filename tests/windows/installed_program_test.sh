@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Windows installer into a fresh Wine prefix and uses the program as a person would:
 #  - the installer is a 64-bit program with its version and licence in its properties; it and its uninstaller
 #    show the program's icon;

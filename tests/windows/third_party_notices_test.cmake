@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The notices that lie beside the Windows program are those of what this build ships: the program's version and
 # the licence in its words, each DLL and plugin by name, Qt's version, the compiler runtime's and MinGW-w64's versions as
 # the Debian packages that hold their DLLs give them, and Qt's build script and toolchain file as they are now.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads and drives another program's dialog under Wine as a person would read and click it, so that a shell test
 // can check an installer's pages: the texts of a top-level window's visible controls, or a click on one of its
 // buttons. It goes through the window messages any Windows dialog answers (WM_GETTEXT, BM_GETCHECK, WM_COMMAND).
