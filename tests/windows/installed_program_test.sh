@@ -275,8 +275,9 @@ else
 fi
 
 # --- Pages from lists in each encoding an editor may save; the window is new for each, as its fields change
-# after a run. Keywords as the list holds them, separated by "|"; pages are written in code page 1252.
-declare -A in_page=([café]=$'caf\xe9' [日本]='&#26085;&#26412;')
+# after a run. Keywords as the list holds them, separated by "|"; pages hold ASCII, every other character as a
+# decimal character reference, as on Linux.
+declare -A in_page=([café]='caf&#233;' [日本]='&#26085;&#26412;')
 list_cases=(
   "utf-8:café|utf8 words|日本"
   "utf-16le:café|utf16 words|日本"
