@@ -27,7 +27,8 @@ void type(LimitedTextEdit& box, const QString& text)
 {
     // A key press brings a whole character, as a keyboard layout or a compose key gives it.
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype at = 0, next = characters.toNextBoundary(); next > 0; at = next, next = characters.toNextBoundary()) {
+    for (qsizetype at = 0, next = characters.toNextBoundary(); next > 0;
+         at = next, next = characters.toNextBoundary()) {
         const QString character = text.mid(at, next - at);
         if (character == u'\n')
             QTest::keyClick(&box, Qt::Key_Return);
@@ -84,7 +85,8 @@ const Entry entries[] = {
     { "BreaksCountTwice", "ab\ncd\n" + QString(200, u'x'), "ab\ncd\n" + QString(142, u'x') },
     { "ABreakThatDoesNotFitWhole", a149 + "\n", a149 },
     { "EmojiAtTheLimit", a149 + QStringLiteral("\U0001F600"), a149 },
-    { "EmojiThatFits", QString(148, u'a') + QStringLiteral("\U0001F600z"), QString(148, u'a') + QStringLiteral("\U0001F600") },
+    { "EmojiThatFits", QString(148, u'a') + QStringLiteral("\U0001F600z"),
+        QString(148, u'a') + QStringLiteral("\U0001F600") },
     { "LetterWithItsAccent", a149 + QStringLiteral("e\u0301"), a149 },
     { "Flag", QString(147, u'a') + QStringLiteral("\U0001F1EB\U0001F1F7"), QString(147, u'a') },
 };
