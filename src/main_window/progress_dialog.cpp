@@ -74,6 +74,8 @@ void ProgressDialog::refresh()
         dialog_ = std::make_unique<Dialog>(window_);
         dialog_->setObjectName(QStringLiteral("RunProgress"));
         dialog_->setWindowTitle(Product::applicationTitle.toString());
+        // Tells it apart from the message boxes, which bear the same title, for X window managers' rules.
+        dialog_->setWindowRole(QStringLiteral("progress"));
         // Application-modal: while pages are written, no control of the window reacts.
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setAutoClose(false);

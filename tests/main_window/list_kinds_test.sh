@@ -18,7 +18,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=tests/support/x11_windows.sh
 source "$(dirname "$0")/../support/x11_windows.sh"
-require_tools xdotool xclip
+require_tools xdotool xclip xprop
 
 # Under AddressSanitizer the memory is the sanitizer's as much as the program's: the bound is not checked.
 check_memory=1
@@ -31,10 +31,10 @@ else
   long_line_mb=20 list_mb=30 wait_seconds=120 progress=
 fi
 
-# Polls for the message box, a window titled exactly "Keyword Pages", while the program lives.
+# Polls for the message box while the program lives.
 wait_for_box() {
   local pid=$1 deadline=$((SECONDS + $2)) box
-  until box=$(wait_for_window '^Keyword Pages$' 1); do
+  until box=$(wait_for_message_box 1); do
     kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || return 1
   done
   echo "$box"
@@ -73,7 +73,7 @@ run_case() {
   [ -f "$home/ISP/list.txt" ] && size=$(stat -L -c %s "$home/ISP/list.txt")
   local started=$SECONDS
   click_make_pages "$window"
-  if [ -n "$progress" ] && ! wait_for_window '^Keyword Pages - progress$' 5 >/dev/null; then
+  if [ -n "$progress" ] && ! wait_for_progress_dialog 5 >/dev/null; then
     fail "$name: no progress dialog within 5 s"
   fi
   local box

@@ -31,7 +31,7 @@ write_pages() {
   printf '%s' "$list" >"$home/ISP/list.txt"
   # The title box has the focus at start; the third Tab reaches "Make HTML web pages".
   xdotool windowfocus --sync "$window" key Tab Tab Tab space
-  if ! box=$(wait_for_window '^Keyword Pages$' 60); then
+  if ! box=$(wait_for_message_box 60); then
     fail "no closing message"
     kill "$pid" 2>/dev/null
     return 1

@@ -46,6 +46,36 @@ wait_for_window() {
   echo "$id"
 }
 
+# The program's message boxes and its progress dialog bear its title; the dialog has the window role "progress".
+is_progress_dialog() { xprop -id "$1" WM_WINDOW_ROLE 2>/dev/null | grep -q '"progress"'; }
+
+# wait_for_message_box SECONDS [SEARCH_OPTIONS...]: waits for a message box of the program and prints its id; fails
+# after SECONDS without one.
+wait_for_message_box() {
+  local deadline=$((SECONDS + $1)) id
+  shift
+  for (( ; ; )); do
+    for id in $(find_windows --onlyvisible "$@" --name '^Keyword Pages$'); do
+      is_progress_dialog "$id" || { echo "$id"; return 0; }
+    done
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
+# wait_for_progress_dialog SECONDS [SEARCH_OPTIONS...]: the same for the progress dialog of a run.
+wait_for_progress_dialog() {
+  local deadline=$((SECONDS + $1)) id
+  shift
+  for (( ; ; )); do
+    for id in $(find_windows --onlyvisible "$@" --name '^Keyword Pages$'); do
+      is_progress_dialog "$id" && { echo "$id"; return 0; }
+    done
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
 # wait_until_gone TITLE SECONDS [SEARCH_OPTIONS...]: waits until no visible window's title matches TITLE.
 wait_until_gone() {
   local title=$1 deadline=$((SECONDS + $2))
