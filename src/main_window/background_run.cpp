@@ -93,8 +93,6 @@ BackgroundRun::BackgroundRun(QWidget* window)
 {
 }
 
-BackgroundRun::~BackgroundRun() = default;
-
 std::optional<RunResult> BackgroundRun::run(Work work)
 {
     // The thread holds the control and the work, as the window may leave it to end by itself.

@@ -26,7 +26,6 @@ public:
     using Work = std::function<void(RunControl& control)>;
 
     explicit BackgroundRun(QWidget* window);
-    ~BackgroundRun();
     BackgroundRun(const BackgroundRun&) = delete;
     BackgroundRun& operator=(const BackgroundRun&) = delete;
 

@@ -159,6 +159,24 @@ private:
     QHash<QString, int> firstUnknownSuffix_;
 };
 
+// The title the pages carry: the title field, or the promotion URL when it is empty.
+QString titleOfPages(const QString& titleField)
+{
+    return titleField.isEmpty() ? Product::promotionUrl() : titleField;
+}
+
+// Reads list.txt of the folder held open, or by its path where none is held, telling the control how far it is;
+// a stop asked of the control ends the reading.
+KeywordList readListTelling(
+    FileSystem& fileSystem, const QString& folder, OpenFolder* held, std::uint64_t memory, RunControl& control)
+{
+    control.tell(RunControl::Stage::Reading, 0, 0);
+    return reloadKeywordList(fileSystem, folder, held, memory, [&control](qint64 done, qint64 total) {
+        control.tell(RunControl::Stage::Reading, done, total);
+        return !control.stopWritingAsked();
+    });
+}
+
 // Only the last page is built as text: the window shows it, the files need only its bytes. A keyword too long for a
 // file name was never decoded whole, and stands as the window shows it in both.
 void showLastPage(RunResult& result, const PageTemplate& pageTemplate)
@@ -205,17 +223,12 @@ private:
         if (!control_.change([&](RunResult& result) { result.title = page.title; }))
             return false;
         folder_ = fileSystem.openFolder(folder, folderError_);
-        control_.tell(RunControl::Stage::Reading, 0, 0);
         return true;
     }
 
     bool readList(const QString& folder, FileSystem& fileSystem)
     {
-        KeywordList list = reloadKeywordList(
-            fileSystem, folder, folder_.get(), inputs_.memoryAvailable, [this](qint64 done, qint64 total) {
-                control_.tell(RunControl::Stage::Reading, done, total);
-                return !control_.stopWritingAsked();
-            });
+        KeywordList list = readListTelling(fileSystem, folder, folder_.get(), inputs_.memoryAvailable, control_);
         keywords_ = list.keywords;
         bool reserved = true;
         const bool going = control_.change([&](RunResult& result) {
@@ -355,12 +368,6 @@ QString RunOutcomes::systemError(qsizetype i) const
     return std::prev(after)->second;
 }
 
-bool RunControl::ended() const
-{
-    const std::lock_guard lock(mutex_);
-    return ended_;
-}
-
 void RunControl::tell(Stage stage, qint64 done, qint64 total)
 {
     done_.store(done, std::memory_order_relaxed);
@@ -420,11 +427,6 @@ RunResult RunControl::takeResult()
     return std::move(result_);
 }
 
-QString titleOfPages(const QString& titleField)
-{
-    return titleField.isEmpty() ? Product::promotionUrl() : titleField;
-}
-
 void runGeneration(
     const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random, RunControl& control)
 {
@@ -442,12 +444,7 @@ void runReload(const QString& folder, FileSystem& fileSystem, std::uint64_t memo
 {
     QString error;
     const std::unique_ptr<OpenFolder> held = fileSystem.openFolder(folder, error);
-    control.tell(RunControl::Stage::Reading, 0, 0);
-    KeywordList list
-        = reloadKeywordList(fileSystem, folder, held.get(), memoryAvailable, [&control](qint64 done, qint64 total) {
-              control.tell(RunControl::Stage::Reading, done, total);
-              return !control.stopWritingAsked();
-          });
+    KeywordList list = readListTelling(fileSystem, folder, held.get(), memoryAvailable, control);
     control.change([&](RunResult& result) { result.list = std::move(list); });
     control.end();
 }

@@ -99,7 +99,6 @@ public:
     quint64 steps() const { return steps_.load(std::memory_order_relaxed); }
     void stopWriting() { stopWriting_ = true; } // after the page in hand; a list being read is read no further
     void stopWaiting() { stopWaiting_ = true; } // for the disk to take the pages written
-    bool ended() const;
     // The outcome as it stands, completed as a run stopped at this stage would leave it, and marked as given up:
     // the run is left to end by itself. The whole outcome if the run has ended meanwhile.
     RunResult giveUp();
@@ -152,9 +151,6 @@ RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSyst
 
 // The reload alone, as the hidden button "Put into listbox from file" does it: the list lands in the outcome.
 void runReload(const QString& folder, FileSystem& fileSystem, std::uint64_t memoryAvailable, RunControl& control);
-
-// The title the pages carry: the title field, or the promotion URL when it is empty.
-QString titleOfPages(const QString& titleField);
 
 // The collision suffix for one draw of the random sequence: 0 to 10000, halves to the even neighbour.
 int suffixForDraw(float draw);

@@ -54,7 +54,7 @@ bool isTemporaryFileName(const QString& name)
         && isNumberUpTo(numbers.sliced(dash + 1), quint64(std::numeric_limits<int>::max()));
 }
 
-NewFileResult FileSystem::writeNewFile(const QString& path, QByteArrayView bytes, QString& error)
+NewFileResult FileSystem::writeNewFile(const QString& path, const QByteArray& bytes, QString& error)
 {
     const QFileInfo info(path);
     const std::unique_ptr<OpenFolder> folder = openFolder(info.path(), error);

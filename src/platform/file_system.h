@@ -49,8 +49,9 @@ public:
     // Reads the regular file of that name in this folder into sink, as FileSystem::readFile does, whatever
     // the folder's path leads to meanwhile.
     virtual ReadOutcome readFile(const QString& fileName, ChunkSink& sink) = 0;
-    // The bytes in a new file of the folder that has no name yet, or nothing with error set.
-    virtual std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) = 0;
+    // The bytes in a new file of the folder that has no name yet, or nothing with error set. Taken as a QByteArray,
+    // whose bytes a pending file can keep without a copy.
+    virtual std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error) = 0;
     // False once the folder's path leads elsewhere or nowhere: the folder was moved, deleted or replaced, or it
     // cannot be reached any more (connectionLost() tells).
     virtual bool stillAtItsPath() = 0;
@@ -93,7 +94,7 @@ public:
 
     // Creates the file with its bytes only if no file or folder of that name exists: it appears whole, or not at
     // all.
-    NewFileResult writeNewFile(const QString& path, QByteArrayView bytes, QString& error);
+    NewFileResult writeNewFile(const QString& path, const QByteArray& bytes, QString& error);
 };
 
 // The real file system of the machine.

@@ -43,7 +43,7 @@ public:
         return file.openIn(fd_, fileName, outcome) ? file.readInto(sink) : outcome;
     }
 
-    std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) override
+    std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error) override
     {
         // From the first page on, the disk takes the pages while more are written, so that the last flush waits only
         // for the last moment's pages.

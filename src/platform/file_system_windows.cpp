@@ -126,7 +126,7 @@ public:
         return file.openIn(reinterpret_cast<qintptr>(handle_), fileName, outcome) ? file.readInto(sink) : outcome;
     }
 
-    std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) override
+    std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error) override
     {
         for (;;) {
             std::wstring path = folder_ + temporaryFileName(GetCurrentProcessId(), ++temporaryNames_).toStdWString();

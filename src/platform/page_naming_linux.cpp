@@ -34,10 +34,10 @@ bool writeAll(int fd, QByteArrayView bytes)
 // one in use, or should another program take its temporary file away.
 class Page final : public PendingFile {
 public:
-    Page(PageNaming& naming, PageNaming::Pending pending, QByteArrayView bytes)
+    Page(PageNaming& naming, PageNaming::Pending pending, const QByteArray& bytes)
         : naming_(naming)
         , pending_(std::move(pending))
-        , bytes_(bytes.toByteArray())
+        , bytes_(bytes) // shared with the caller's, not copied
     {
     }
     ~Page() override { naming_.discard(pending_); }
@@ -87,7 +87,7 @@ PageNaming::PageNaming(int folder, bool onFuse, Naming best)
         way_ = Naming::TemporaryName;
 }
 
-std::unique_ptr<PendingFile> PageNaming::write(QByteArrayView bytes, QString& error)
+std::unique_ptr<PendingFile> PageNaming::write(const QByteArray& bytes, QString& error)
 {
     Pending pending;
     if (int code = 0; !prepare(bytes, pending, code)) {

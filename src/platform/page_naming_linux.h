@@ -28,7 +28,7 @@ public:
     PageNaming(int folder, bool onFuse, Naming best);
 
     // The bytes in a new file of the folder that has no name yet, or nothing with error set.
-    std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error);
+    std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error);
     bool wroteFilesInPlace() const { return wroteFilesInPlace_; }
 
 private:

@@ -141,7 +141,6 @@ TEST_F(RunGivenUp, ARunThatEndedIsTakenWholeAndNotAsGivenUp)
 {
     start("a\r\nb\r\n");
     run.join();
-    EXPECT_TRUE(control.ended());
     const RunResult result = control.giveUp();
     EXPECT_FALSE(result.folderStoppedAnswering);
     EXPECT_EQ(result.pagesWritten, 2);

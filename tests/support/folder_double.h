@@ -191,11 +191,11 @@ private:
     // A page: on the disk through the real layer, or in memory.
     class Page : public PendingFile {
     public:
-        Page(FolderDouble& owner, const QString& folder, std::unique_ptr<PendingFile> real, QByteArrayView bytes)
+        Page(FolderDouble& owner, const QString& folder, std::unique_ptr<PendingFile> real, const QByteArray& bytes)
             : owner_(owner)
             , folder_(folder)
             , real_(std::move(real))
-            , bytes_(!real_ && owner.keepPages ? bytes.toByteArray() : QByteArray())
+            , bytes_(!real_ && owner.keepPages ? bytes : QByteArray())
         {
         }
         NewFileResult name(const QString& fileName, QString& error) override
@@ -248,7 +248,7 @@ private:
             return owner_.read(
                 path_ + u'/' + fileName, sink, [&](ChunkSink& s) { return real_->readFile(fileName, s); });
         }
-        std::unique_ptr<PendingFile> write(QByteArrayView bytes, QString& error) override
+        std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error) override
         {
             const int write = owner_.writes;
             owner_.beforeWrite(write);
