@@ -4,6 +4,7 @@
 #include "main_window/progress_dialog.h"
 #include "platform/termination_signals.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
@@ -27,11 +28,12 @@ class BackgroundRun::Going {
 public:
     Going(QWidget* window, std::shared_ptr<RunControl> control, QThread* thread)
         : control_(std::move(control))
-        , dialog_(window, *control_, [this] { loop_.quit(); })
+        , thread_(thread)
+        , dialog_(window, *control_, [this] { wake(); })
     {
         QObject::connect(thread, &QThread::finished, &loop_, [this] {
             ended_ = true;
-            loop_.quit();
+            wake();
         });
         QObject::connect(&refresh_, &QTimer::timeout, &loop_, [this] { look(); });
         refresh_.start(refreshEvery);
@@ -41,51 +43,98 @@ public:
     // would behind a busy thread: the work holds the window either way.
     RunResult wait()
     {
-        while (!ended_ && !givenUp_)
+        while (!ended_ && !givenUp_) {
+            woken_ = false;
             loop_.exec(dialog_.shown() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+            // Only this wait wakes the loop, but for QCoreApplication::exit(), which ends every event loop of the
+            // thread from then on, at once: nothing would ever wake the wait again.
+            if (!woken_) {
+                applicationQuitting_ = true;
+                waitWithoutEvents();
+            }
+        }
         refresh_.stop();
         return ended_ ? control_->takeResult() : control_->giveUp();
     }
+
+    // Whether the application was quitting before the work ended, so that nobody may be there to read a box.
+    bool applicationQuitting() const { return applicationQuitting_; }
 
     void stopForTheEnd()
     {
         askedToStop();
         dialog_.hideForGood();
         control_->stopWriting();
-        if (control_->stage() == RunControl::Stage::Saving)
-            control_->stopWaiting();
-        else
-            QTimer::singleShot(diskMomentAtTheEnd, &loop_, [control = control_] { control->stopWaiting(); });
+        endAsked_.start();
+        stopWaitingOnceTheDiskHadItsMoment();
     }
 
 private:
+    void wake()
+    {
+        woken_ = true;
+        loop_.quit();
+    }
+
     void look()
     {
         dialog_.refresh();
         if (dialog_.takeCancel())
             askedToStop();
+        stopWaitingOnceTheDiskHadItsMoment();
+        if (stoppedAnswering()) {
+            givenUp_ = true;
+            wake();
+        }
+    }
+
+    // The work is stopped as for the end of the program and waited for on the thread itself, with the same rules.
+    void waitWithoutEvents()
+    {
+        if (!endAsked_.isValid())
+            stopForTheEnd();
+        while (!thread_->wait(QDeadlineTimer(refreshEvery))) {
+            stopWaitingOnceTheDiskHadItsMoment();
+            if (stoppedAnswering()) {
+                givenUp_ = true;
+                return;
+            }
+        }
+        ended_ = true;
+    }
+
+    void stopWaitingOnceTheDiskHadItsMoment()
+    {
+        if (endAsked_.isValid()
+            && (control_->stage() == RunControl::Stage::Saving || endAsked_.elapsed() >= diskMomentAtTheEnd.count()))
+            control_->stopWaiting();
+    }
+
+    // From the first request to stop on, a work that makes no step for a while has stopped answering.
+    bool stoppedAnswering()
+    {
         if (const quint64 steps = control_->steps(); steps != steps_) {
             steps_ = steps;
             if (sinceAnswer_.isValid())
                 sinceAnswer_.restart();
         }
-        if (sinceAnswer_.isValid() && sinceAnswer_.elapsed() >= stopsWithin.count()) {
-            givenUp_ = true;
-            loop_.quit();
-        }
+        return sinceAnswer_.isValid() && sinceAnswer_.elapsed() >= stopsWithin.count();
     }
 
-    // From a request to stop on, a work that makes no step for a while has stopped answering.
     void askedToStop() { sinceAnswer_.start(); }
 
     std::shared_ptr<RunControl> control_;
+    QThread* thread_; // deleted later, through this thread's events, once it has finished
     QEventLoop loop_;
     ProgressDialog dialog_;
     QTimer refresh_;
     quint64 steps_ = 0;
     QElapsedTimer sinceAnswer_; // valid once asked to stop
+    QElapsedTimer endAsked_; // valid once the program is to end
+    bool woken_ = false;
     bool ended_ = false;
     bool givenUp_ = false;
+    bool applicationQuitting_ = false;
 };
 
 BackgroundRun::BackgroundRun(QWidget* window)
@@ -113,6 +162,7 @@ std::optional<RunResult> BackgroundRun::run(Work work)
     }
     going_ = &going;
     RunResult result = going.wait();
+    applicationQuitting_ = going.applicationQuitting();
     going_ = nullptr;
     return result;
 }

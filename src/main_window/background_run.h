@@ -35,6 +35,9 @@ public:
     // A request to end the program: the work stops after the page in hand, the disk gets a moment, and no dialog
     // is shown any more.
     void stopForTheEnd();
+    // Whether the last run found the application quitting (QCoreApplication::exit), when it was stopped as for the
+    // end of the program.
+    bool applicationQuitting() const { return applicationQuitting_; }
 
     // Whether a run the window gave up on still goes on.
     static bool anyGoing();
@@ -47,4 +50,5 @@ private:
 
     QWidget* window_;
     Going* going_ = nullptr; // while run() holds the window
+    bool applicationQuitting_ = false;
 };

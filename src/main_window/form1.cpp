@@ -237,6 +237,8 @@ std::optional<RunResult> Form1::holdWhile(std::function<void(RunControl& control
     running_ = &run;
     std::optional<RunResult> result = run.run(std::move(work));
     running_ = nullptr;
+    if (run.applicationQuitting())
+        ending_ = true;
     if (!result)
         services_.messages.show({ MessageIcon::Critical,
             QStringLiteral("Nothing was done: the system would not start the work (too many programs may be running, "

@@ -30,7 +30,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -301,6 +300,40 @@ TEST_F(Window, ARequestToEndTheProgramAtTheWriteKeywordsNoteOpensNoEditor)
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(opener.opened.isEmpty());
 }
+
+// Once the application is quitting (QCoreApplication::exit), every event loop of the window's thread ends at once, so
+// a run started then is held without one: it is stopped as for the end of the program, or given up on when the
+// folder does not answer, and its outcome goes to standard error, as nobody may be there to read a box.
+struct RunAfterTheExit {
+    const char* name;
+    FolderDouble::Step stall;
+    std::string outcomeStart; // on standard error
+};
+
+class WindowRunAfterTheExit : public Window, public testing::WithParamInterface<RunAfterTheExit> { };
+
+TEST_P(WindowRunAfterTheExit, ReturnsWithTheOutcomeOnStandardError)
+{
+    writeFile(folder + "/list.txt", "a\r\nb\r\n");
+    fileSystem.stallAt(GetParam().stall);
+    QCoreApplication::exit(0);
+    testing::internal::CaptureStderr();
+    clickMakePages();
+    const std::string told = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(told.empty());
+    EXPECT_EQ(told.substr(0, GetParam().outcomeStart.size()), GetParam().outcomeStart) << told;
+    fileSystem.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!BackgroundRun::anyGoing(), 30000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, WindowRunAfterTheExit,
+    testing::Values(RunAfterTheExit { "Answering", FolderDouble::Step::None, "" },
+        RunAfterTheExit { "Stalled", FolderDouble::Step::Open,
+            "Reading the keyword list was cancelled, so no page was written.\n\nThe working folder stopped "
+            "answering" }),
+    [](const testing::TestParamInfo<RunAfterTheExit>& info) { return std::string(info.param.name); });
 
 TEST_F(Window, WriteKeywordsInstructsThenOpensTheListFile)
 {
@@ -585,8 +618,7 @@ TEST_F(Window, CancelOnASlowDiskWaitsForItAndASecondCancelEndsTheWait)
 {
     writeFile(folder + "/list.txt", "a\r\nb\r\nc\r\n");
     fileSystem.stallAt(FolderDouble::Step::Write, 2);
-    fileSystem.waitsBeforeFlushed = -1; // the disk takes the pages for as long as the run waits
-    fileSystem.beforeFlushWait = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    fileSystem.waitsBeforeFlushed = -1; // the disk takes the pages for as long as the run waits, answering each look
     const CancelOnceStalled cancel(form, fileSystem);
     bool savingShown = false;
     QElapsedTimer savingSince;

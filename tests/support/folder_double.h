@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 // The real file system with what a test needs switched on:
 // - faults where the real layer meets them, answered as the real layer does (a write that fails part-way leaves no
@@ -55,7 +56,8 @@ public:
     int newFilesBeforeReadOnly = -1;
     // Putting what was written on the disk fails.
     bool failFlush = false;
-    // The disk takes this many waits for a flush, then as long as the real one, before it has taken everything.
+    // The disk takes this many waits for a flush, each as long as the run waits, then as long as the real one, before
+    // it has taken everything.
     // Negative: it never does.
     int waitsBeforeFlushed = 0;
     // Runs before every wait for the flush, told how many came before.
@@ -283,8 +285,11 @@ private:
             }
             ++owner_.flushWaits;
             owner_.beforeFlushWait(wait);
-            if (owner_.waitsBeforeFlushed < 0 || wait < owner_.waitsBeforeFlushed)
+            if (owner_.waitsBeforeFlushed < 0 || wait < owner_.waitsBeforeFlushed) {
+                // As a disk still taking the pages answers: once the wait is over.
+                std::this_thread::sleep_for(atMost);
                 return false;
+            }
             if (owner_.failFlush) {
                 error = QStringLiteral("Input/output error");
                 return true;
