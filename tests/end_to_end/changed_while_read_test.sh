@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The keyword list read from a slow store (tests/tools/slow_store), so that reading it takes seconds, and
-# the folder or the list changed during the reading, through the driver of the window:
+# The keyword list read from a store (tests/tools/slow_store) that holds the reading at an offset while a file
+# exists, and the folder or the list changed while the reading is held there, through the driver of the window:
 #  - folder replaced: ~/ISP renamed away and a link to another folder put in its place while its list is
 #    read. No page may go into the link's folder: the run keeps to the folder it began with, writing every
 #    page there, or it writes none there and says that the folder was moved or replaced. It may not say that
 #    the pages were written when they were not.
-#  - list changed: list.txt (a link to a file on the slow store) shortened, cut inside a UTF-8 character,
+#  - list changed: list.txt (a link to a file on the store) shortened, cut inside a UTF-8 character,
 #    overwritten in place with other keywords of the same length, or saved in place (emptied and written
 #    again) while it is read. The run is refused with a message that says the list changed while it was read
 #    and asks to run again, and no page is written (no keyword cut short, no name decoded as Latin-1).
@@ -16,7 +16,7 @@ driver=$1
 slow_store=$2
 # shellcheck source=tests/end_to_end/common.sh
 source "$(dirname "$0")/common.sh"
-skip_unless_root "mounting the slow store"
+skip_unless_root "mounting the store"
 skip_unless_commands fusermount3
 
 # The texts the run's messages must hold; the first is the reason a keyword gets when its folder goes.
@@ -25,36 +25,37 @@ list_changed_text="changed while it was read"
 run_again_text="again"
 all_written_text="HTML files created in"
 
-# A read of the list takes this long per KiB: a list of 4 MB takes seconds to read; a short one is read in one
-# or two requests, and takes as long on the second store.
-mount_slow_store "$scratch/backing" "$scratch/slow" --read-us-per-kib 1500 --log "$scratch/store.log" || exit 1
-mount_slow_store "$scratch/backing-2" "$scratch/slower" --read-us-per-kib 60000 --log "$scratch/store.log" || exit 1
+# The store holds every read of a list that reaches its hold offset while $hold exists, and logs it as "held": the
+# test makes its change then, and lets the reading go on.
+hold=$scratch/hold
+mount_slow_store "$scratch/backing" "$scratch/store" --hold-reads-from $((1 << 20)) --hold-reads-while "$hold" \
+  --log "$scratch/store.log" || exit 1
+mount_slow_store "$scratch/backing-2" "$scratch/store-2" --hold-reads-from $((16 << 10)) --hold-reads-while "$hold" \
+  --log "$scratch/store.log" || exit 1
 
-# reading_past OFFSET: whether a store has been asked for a list at or past that offset.
-reading_past() {
-  awk -v past="$1" '$1 == "read" && $2 ~ /\.txt$/ && $3 >= past { found = 1 } END { exit !found }' \
-    "$scratch/store.log"
-}
+held() { grep -q '^held .*\.txt ' "$scratch/store.log"; }
 
 reference_page
 [ "$message" = "$all_written_text $scratch/reference/ISP directory." ] || fail "reference: the message said: $message"
 
-# ---- The folder replaced by a link while its list (a link to a list on the slower store) is read.
+# ---- The folder replaced by a link while its list (a link to a list on the second store) is read.
 home=$scratch/home
 keywords=5000
 mkdir -p "$home/ISP" "$scratch/other"
-numbered_list "$keywords" 'kw%06d\r\n' >"$scratch/slower/list.txt"
-ln -s "$scratch/slower/list.txt" "$home/ISP/list.txt"
+numbered_list "$keywords" 'kw%06d\r\n' >"$scratch/store-2/list.txt"
+ln -s "$scratch/store-2/list.txt" "$home/ISP/list.txt"
 : >"$scratch/store.log"
+touch "$hold"
 drive folder-replaced "$home/ISP"
 await_ready || fail "folder replaced: the driver did not start"
 began=$EPOCHREALTIME
-if wait_until 30 reading_past 0; then
+if wait_until 30 held; then
   mv "$home/ISP" "$home/ISP.moved"
   ln -s "$scratch/other" "$home/ISP"
+  rm -f "$hold"
   await_message 120 || fail "folder replaced: no closing message"
-  echo "folder replaced: the list of $keywords keywords was read from the slow store, the folder replaced" \
-    "during the reading, the message came after $(seconds_since "$began") s"
+  echo "folder replaced: the list of $keywords keywords was read from the store, the folder replaced" \
+    "while its reading was held, the message came after $(seconds_since "$began") s"
   read -r pages broken < <(check_pages "$scratch/reference.html" kw000000 "$home/ISP.moved")
   in_link=$(pages_in "$scratch/other")
   echo "folder replaced: $pages pages in the original folder, $in_link in the link's; the message: ${message%%$'\n'*}"
@@ -66,6 +67,7 @@ if wait_until 30 reading_past 0; then
   fi
 else
   fail "folder replaced: the list was not read"
+  rm -f "$hold"
 fi
 kill -TERM "$pid"
 
@@ -83,34 +85,35 @@ plain=$(printf 'x%.0s' $(seq 90))
 accented=$(printf '\303\251%.0s' $(seq 45))
 other=$(printf 'z%.0s' $(seq 90))
 
-# Each change is given the list's path in the store and in the backing folder. A cut goes through the store,
-# which tells the kernel the new size; new text goes to the backing folder, since a write through the store
-# would wait for the pages that the reading holds.
+# Each change is made in the backing folder, beside the store, as the held reading keeps pages of the list locked
+# in the kernel, which a change through the store would wait for. A cut is seen through the store at the next look
+# at the list's size, or as a read that ends early.
 shorten() { truncate -s $((cut + 50)) "$1"; }
 # Inside the first é of a line: its lead byte stays, its second byte goes.
 cut_inside_character() { truncate -s $((cut + 9)) "$1"; }
-overwrite_in_place() { list_of ky "$other" | dd of="$2" bs=1M conv=notrunc status=none; }
-save_in_place() { list_of ky "$other" >"$2"; }
+overwrite_in_place() { list_of ky "$other" | dd of="$1" bs=1M conv=notrunc status=none; }
+save_in_place() { list_of ky "$other" >"$1"; }
 
-# changed_case NAME FILL CHANGE: list.txt in a fresh folder is a link to a list_of kw FILL on the slow store;
-# CHANGE is made to it once its first MB has been read.
+# changed_case NAME FILL CHANGE: list.txt in a fresh folder is a link to a list_of kw FILL on the store; CHANGE is
+# made to it once its first MB has been read, while the reading is held there.
 changed_case() {
-  local name=$1 fill=$2 change=$3 folder=$scratch/$1/ISP stored=$scratch/slow/$1.txt
+  local name=$1 fill=$2 change=$3 folder=$scratch/$1/ISP stored=$scratch/store/$1.txt
   mkdir -p "$folder"
   list_of kw "$fill" >"$stored"
   ln -s "$stored" "$folder/list.txt"
   : >"$scratch/store.log"
+  touch "$hold"
   drive "$name" "$folder"
   await_ready || fail "$name: the driver did not start"
   local began=$EPOCHREALTIME
-  if ! wait_until 60 reading_past $((1 << 20)); then
+  if ! wait_until 60 held; then
     fail "$name: the list was not read"
+    rm -f "$hold"
     kill -TERM "$pid"
     return
   fi
-  "$change" "$stored" "$scratch/backing/$name.txt"
-  # A cut that the reading has passed already is no change to it: the store is too slow for this machine.
-  ! reading_past $((cut - (256 << 10))) || fail "$name: the list was read up to the cut before it was made"
+  "$change" "$scratch/backing/$name.txt"
+  rm -f "$hold"
   await_message 120 || fail "$name: no closing message"
   local pages garbled
   pages=$(pages_in "$folder")

@@ -2,10 +2,13 @@
 // A FUSE file system that passes everything through to a backing folder and makes reading and writing slow:
 // a disk that takes seconds to read a keyword list or to take a run's pages. It can also log what it is asked
 // to do, so that a test waits on the state of a run ("the list is being read", "a page is being written")
-// instead of on a fixed sleep, and hold every write while a given file exists.
+// instead of on a fixed sleep, and hold every write, or every read that reaches a given offset of a file, while a given
+// file exists: a test then changes what the program reads or writes at a point it chooses, not at one it hopes the
+// program has not yet passed. A read held is logged as "held PATH OFFSET" once, before it waits.
 //
 //   slow_store [--read-us-per-kib N] [--write-us-per-kib N] [--log FILE] [--hold-writes-while FILE]
-//              [--writeback-cache] BACKING MOUNTPOINT [FUSE OPTIONS...]
+//              [--hold-reads-from OFFSET --hold-reads-while FILE] [--writeback-cache] BACKING MOUNTPOINT
+//              [FUSE OPTIONS...]
 //
 // It returns once the store is mounted, and serves it in the background until `umount MOUNTPOINT`. With
 // --writeback-cache the kernel keeps written pages in its cache and hands them over later, so that a flush of
@@ -36,6 +39,8 @@ struct Settings {
     long readMicrosecondsPerKib = 0;
     long writeMicrosecondsPerKib = 0;
     std::string holdWritesWhile;
+    long holdReadsFrom = 0;
+    std::string holdReadsWhile;
     bool writebackCache = false;
     int backing = -1;
     FILE* log = nullptr;
@@ -209,6 +214,12 @@ namespace op {
 
     int read(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info* file)
     {
+        if (!settings.holdReadsWhile.empty() && offset + off_t(size) > settings.holdReadsFrom
+            && access(settings.holdReadsWhile.c_str(), F_OK) == 0) {
+            logLine("held", path, std::to_string(offset));
+            while (access(settings.holdReadsWhile.c_str(), F_OK) == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         logLine("read", path, std::to_string(offset) + ' ' + std::to_string(size));
         delay(settings.readMicrosecondsPerKib, size);
         const ssize_t got = pread(int(file->fh), buffer, size, offset);
@@ -276,17 +287,29 @@ long number(const char* text, const char* option)
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
     if (*text == '\0' || *end != '\0' || value < 0) {
-        std::fprintf(stderr, "slow_store: %s takes a number of microseconds, not %s\n", option, text);
+        std::fprintf(stderr, "slow_store: %s takes a number, not %s\n", option, text);
         std::exit(2);
     }
     return value;
+}
+
+// The store serves from "/" once it runs in the background.
+std::string absolutePath(const std::string& given)
+{
+    if (given.front() == '/')
+        return given;
+    char* here = realpath(".", nullptr);
+    const std::string absolute = std::string(here) + '/' + given;
+    std::free(here);
+    return absolute;
 }
 
 int usage()
 {
     std::fprintf(stderr,
         "usage: slow_store [--read-us-per-kib N] [--write-us-per-kib N] [--log FILE] [--hold-writes-while FILE]\n"
-        "                  [--writeback-cache] BACKING MOUNTPOINT [FUSE OPTIONS...]\n");
+        "                  [--hold-reads-from OFFSET --hold-reads-while FILE] [--writeback-cache] BACKING\n"
+        "                  MOUNTPOINT [FUSE OPTIONS...]\n");
     return 2;
 }
 
@@ -310,13 +333,13 @@ int main(int argc, char* argv[])
                 std::perror(argv[i]);
                 return 1;
             }
-        } else if (option == "--hold-writes-while" && hasValue) {
-            char* absolute = realpath(".", nullptr);
-            const std::string given = argv[++i];
-            // The store serves from "/" once it runs in the background.
-            settings.holdWritesWhile = given.front() == '/' ? given : std::string(absolute) + '/' + given;
-            std::free(absolute);
-        } else if (option == "--writeback-cache")
+        } else if (option == "--hold-writes-while" && hasValue)
+            settings.holdWritesWhile = absolutePath(argv[++i]);
+        else if (option == "--hold-reads-from" && hasValue)
+            settings.holdReadsFrom = number(argv[i + 1], argv[i]), ++i;
+        else if (option == "--hold-reads-while" && hasValue)
+            settings.holdReadsWhile = absolutePath(argv[++i]);
+        else if (option == "--writeback-cache")
             settings.writebackCache = true;
         else if (option.starts_with("--"))
             return usage();
