@@ -121,7 +121,12 @@ private:
         return sinceAnswer_.isValid() && sinceAnswer_.elapsed() >= stopsWithin.count();
     }
 
-    void askedToStop() { sinceAnswer_.start(); }
+    // Later requests do not move the clock: pressing Cancel again does not put the give-up off.
+    void askedToStop()
+    {
+        if (!sinceAnswer_.isValid())
+            sinceAnswer_.start();
+    }
 
     std::shared_ptr<RunControl> control_;
     QThread* thread_; // deleted later, through this thread's events, once it has finished

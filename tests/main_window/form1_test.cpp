@@ -30,7 +30,6 @@
 #include <QTest>
 #include <QTimer>
 
-
 #include <gtest/gtest.h>
 
 #ifdef __GLIBC__
@@ -589,6 +588,45 @@ INSTANTIATE_TEST_SUITE_P(Steps, WindowRun,
         StalledStep { "DuringAWrite", FolderDouble::Step::Write, 2,
             "The run was cancelled after 1 of 3 keywords: 1 page written in %1.", "a", { "a.html", "b.html" } }),
     [](const testing::TestParamInfo<StalledStep>& info) { return info.param.name; });
+
+// The give-up time runs from the first request to stop: an impatient user who presses Cancel again and again on a
+// folder that stopped answering gets the message as soon as one who pressed it once.
+TEST_F(Window, FurtherCancelsDoNotPutTheGiveUpOff)
+{
+    writeFile(folder + "/list.txt", "a\r\nb\r\n");
+    fileSystem.stallAt(FolderDouble::Step::Write, 2);
+    QElapsedTimer sinceFirstCancel;
+    int presses = 0;
+    int pressesBeforeTheMessage = -1;
+    qint64 messageAfterFirstCancel = -1;
+    constexpr qint64 pressFor = 4 * BackgroundRun::stopsWithin.count();
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
+        if (!dialog || !dialog->isVisible() || !fileSystem.stalled()
+            || (sinceFirstCancel.isValid() && sinceFirstCancel.elapsed() > pressFor))
+            return;
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        if (!sinceFirstCancel.isValid())
+            sinceFirstCancel.start();
+        ++presses;
+    });
+    press.start(300);
+    messages.onShow = [&] {
+        messageAfterFirstCancel = sinceFirstCancel.elapsed();
+        pressesBeforeTheMessage = presses;
+    };
+    clickMakePages();
+    fileSystem.release();
+
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains("The working folder stopped answering"))
+        << messages.shown[0].text.toStdString();
+    EXPECT_GE(pressesBeforeTheMessage, 3);
+    EXPECT_GE(messageAfterFirstCancel, BackgroundRun::stopsWithin.count());
+    EXPECT_LT(messageAfterFirstCancel, pressFor);
+    QTRY_VERIFY_WITH_TIMEOUT(!BackgroundRun::anyGoing(), 30000);
+}
 
 // Without a Cancel, the window waits for a folder however long it takes to answer.
 TEST_F(Window, AFolderThatStallsIsWaitedForUntilCancelIsPressed)
