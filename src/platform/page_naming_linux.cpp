@@ -54,6 +54,17 @@ public:
             }
             if (code == EEXIST)
                 return NewFileResult::AlreadyExists;
+            // A server at a distance may answer a failure for a call that did its work (its reply was lost), or a
+            // bare refusal for a name another computer made a moment before: the name itself tells which.
+            switch (naming_.whatIsNamed(target, pending_)) {
+            case PageNaming::Named::ThisPage:
+                naming_.discard(pending_);
+                return NewFileResult::Written;
+            case PageNaming::Named::AnotherFile:
+                return NewFileResult::AlreadyExists;
+            case PageNaming::Named::Nothing:
+                break;
+            }
             const bool takenAway = code == ENOENT && !pending_.temporaryName.isEmpty() && !writtenAgain;
             if (!takenAway && !naming_.refusedAsNotSupported(code)) {
                 error = systemError(code);
@@ -132,7 +143,7 @@ bool PageNaming::prepare(QByteArrayView bytes, Pending& pending, int& code)
     }
     if (way_ == Naming::InPlace)
         return true; // written once its name is known
-    pending.fd = writeTemporaryFile(bytes, pending.temporaryName, code);
+    pending.fd = writeTemporaryFile(bytes, pending, code);
     return pending.fd >= 0;
 }
 
@@ -191,9 +202,10 @@ void PageNaming::discard(Pending& pending)
     pending = {};
 }
 
-int PageNaming::writeTemporaryFile(QByteArrayView bytes, QByteArray& name, int& code)
+int PageNaming::writeTemporaryFile(QByteArrayView bytes, Pending& pending, int& code)
 {
-    const int fd = createTemporaryFile(name, code);
+    QByteArray& name = pending.temporaryName;
+    const int fd = createTemporaryFile(pending, code);
     if (fd < 0)
         return -1;
     const bool written = writeAll(fd, bytes);
@@ -211,8 +223,9 @@ int PageNaming::writeTemporaryFile(QByteArrayView bytes, QByteArray& name, int& 
     return -1;
 }
 
-int PageNaming::createTemporaryFile(QByteArray& name, int& code)
+int PageNaming::createTemporaryFile(Pending& pending, int& code)
 {
+    QByteArray& name = pending.temporaryName;
     // A start-up clean-up that takes the new file's lock before its writer does removes it; it is then written
     // under the next name. Should that happen time and again, another program is at work.
     constexpr int attemptsAfterRemovals = 10;
@@ -231,14 +244,33 @@ int PageNaming::createTemporaryFile(QByteArray& name, int& code)
         const bool lockTaken = flock(fd, LOCK_EX | LOCK_NB) == 0;
         const bool takenByACleanUp = !lockTaken && errno == EWOULDBLOCK;
         struct stat status { };
-        if (!takenByACleanUp && fstat(fd, &status) == 0 && (status.st_nlink > 0 || stillNamed(name, fd)))
+        if (!takenByACleanUp && fstat(fd, &status) == 0 && (status.st_nlink > 0 || stillNamed(name, fd))) {
+            pending.device = status.st_dev;
+            pending.inode = status.st_ino;
             return fd;
+        }
         close(fd);
         ++removals;
     }
     code = EBUSY;
     name.clear();
     return -1;
+}
+
+PageNaming::Named PageNaming::whatIsNamed(const QByteArray& name, const Pending& pending) const
+{
+    // A look that fails tells nothing: the call's own answer stands.
+    struct stat named { };
+    if (fstatat(folder_, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return Named::Nothing;
+    // On FUSE a file renamed by a call that answered a failure can no longer be looked at through its descriptor,
+    // so a temporary file is known by what it was when it was made.
+    struct stat held { };
+    held.st_dev = pending.device;
+    held.st_ino = pending.inode;
+    if (pending.inode == 0 && (pending.fd < 0 || fstat(pending.fd, &held) != 0))
+        return Named::AnotherFile;
+    return named.st_dev == held.st_dev && named.st_ino == held.st_ino ? Named::ThisPage : Named::AnotherFile;
 }
 
 bool PageNaming::stillNamed(const QByteArray& name, int fd) const

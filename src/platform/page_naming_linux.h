@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <sys/types.h>
 
 inline QString systemError(int code)
 {
@@ -39,6 +40,8 @@ private:
     struct Pending {
         int fd = -1;
         QByteArray temporaryName;
+        dev_t device = 0; // of a temporary file, as it was made
+        ino_t inode = 0;
     };
 
     // Writes the bytes in the way in use; false with errno's code when that fails for another reason than the way.
@@ -50,8 +53,11 @@ private:
     bool refusedAsNotSupported(int code) const;
     void fallBack();
 
-    int writeTemporaryFile(QByteArrayView bytes, QByteArray& name, int& code);
-    int createTemporaryFile(QByteArray& name, int& code);
+    int writeTemporaryFile(QByteArrayView bytes, Pending& pending, int& code);
+    int createTemporaryFile(Pending& pending, int& code);
+    // What a name leads to after a call that answered a failure: the page itself, when the call did its work.
+    enum class Named { Nothing, ThisPage, AnotherFile };
+    Named whatIsNamed(const QByteArray& name, const Pending& pending) const;
     // Whether the name still leads to the file held open: some FUSE file systems count no links for any file.
     bool stillNamed(const QByteArray& name, int fd) const;
 

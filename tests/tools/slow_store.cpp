@@ -6,8 +6,16 @@
 // file exists: a test then changes what the program reads or writes at a point it chooses, not at one it hopes the
 // program has not yet passed. A read held is logged as "held PATH OFFSET" once, before it waits.
 //
+// It can also answer as a server at a distance may: --fail-after-naming CODE makes every rename and link do its
+// work and then answer the error CODE (a reply lost after the server did the work), and --refuse-taken-names CODE
+// answers CODE instead of "File exists" for a rename or link onto a name that is taken (OpenSSH's SFTP server
+// answers a bare failure there, which sshfs turns into EPERM). --take-names-listed FILE plays another computer
+// that makes a name a moment before the program does: the first rename or link onto a name listed in FILE (one file
+// name a line) finds a file "another computer's" already made under it.
+//
 //   slow_store [--read-us-per-kib N] [--write-us-per-kib N] [--log FILE] [--hold-writes-while FILE]
-//              [--hold-reads-from OFFSET --hold-reads-while FILE] [--writeback-cache] BACKING MOUNTPOINT
+//              [--hold-reads-from OFFSET --hold-reads-while FILE] [--fail-after-naming CODE]
+//              [--refuse-taken-names CODE] [--take-names-listed FILE] [--writeback-cache] BACKING MOUNTPOINT
 //              [FUSE OPTIONS...]
 //
 // It returns once the store is mounted, and serves it in the background until `umount MOUNTPOINT`. With
@@ -25,12 +33,15 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,6 +52,9 @@ struct Settings {
     std::string holdWritesWhile;
     long holdReadsFrom = 0;
     std::string holdReadsWhile;
+    int failAfterNaming = 0;
+    int refuseTakenNames = 0;
+    std::set<std::string> namesToTake; // taken once each, then erased
     bool writebackCache = false;
     int backing = -1;
     FILE* log = nullptr;
@@ -132,20 +146,47 @@ namespace op {
         return symlinkat(target, settings.backing, relative(path).c_str()) == 0 ? 0 : failed();
     }
 
+    // Makes the target first if another computer is to take its name.
+    void takeIfListed(const char* to)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(logLock);
+            const char* slash = std::strrchr(to, '/');
+            if (settings.namesToTake.erase(slash ? slash + 1 : to) == 0)
+                return;
+        }
+        const int fd = openat(settings.backing, relative(to).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            constexpr char theirs[] = "another computer's\n";
+            [[maybe_unused]] const ssize_t written = ::write(fd, theirs, sizeof theirs - 1);
+            close(fd);
+        }
+        logLine("taken", to);
+    }
+
+    // What a rename or a link answers, as set.
+    int named(int result)
+    {
+        if (result != 0 && errno == EEXIST && settings.refuseTakenNames != 0)
+            return -settings.refuseTakenNames;
+        if (result == 0 && settings.failAfterNaming != 0)
+            return -settings.failAfterNaming;
+        return result == 0 ? 0 : failed();
+    }
+
     int rename(const char* from, const char* to, unsigned int flags)
     {
         logLine("rename", from, to);
-        return renameat2(settings.backing, relative(from).c_str(), settings.backing, relative(to).c_str(), flags) == 0
-            ? 0
-            : failed();
+        takeIfListed(to);
+        return named(
+            renameat2(settings.backing, relative(from).c_str(), settings.backing, relative(to).c_str(), flags));
     }
 
     int link(const char* from, const char* to)
     {
         logLine("link", from, to);
-        return linkat(settings.backing, relative(from).c_str(), settings.backing, relative(to).c_str(), 0) == 0
-            ? 0
-            : failed();
+        takeIfListed(to);
+        return named(linkat(settings.backing, relative(from).c_str(), settings.backing, relative(to).c_str(), 0));
     }
 
     int chmod(const char* path, mode_t mode, fuse_file_info* file)
@@ -293,6 +334,15 @@ long number(const char* text, const char* option)
     return value;
 }
 
+int errorCode(const std::string& name)
+{
+    for (const auto& [known, code] : { std::pair { "EIO", EIO }, std::pair { "EPERM", EPERM } })
+        if (name == known)
+            return code;
+    std::fprintf(stderr, "slow_store: an error code is EIO or EPERM, not %s\n", name.c_str());
+    std::exit(2);
+}
+
 // The store serves from "/" once it runs in the background.
 std::string absolutePath(const std::string& given)
 {
@@ -308,7 +358,8 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: slow_store [--read-us-per-kib N] [--write-us-per-kib N] [--log FILE] [--hold-writes-while FILE]\n"
-        "                  [--hold-reads-from OFFSET --hold-reads-while FILE] [--writeback-cache] BACKING\n"
+        "                  [--hold-reads-from OFFSET --hold-reads-while FILE] [--fail-after-naming CODE]\n"
+        "                  [--refuse-taken-names CODE] [--take-names-listed FILE] [--writeback-cache] BACKING\n"
         "                  MOUNTPOINT [FUSE OPTIONS...]\n");
     return 2;
 }
@@ -339,7 +390,15 @@ int main(int argc, char* argv[])
             settings.holdReadsFrom = number(argv[i + 1], argv[i]), ++i;
         else if (option == "--hold-reads-while" && hasValue)
             settings.holdReadsWhile = absolutePath(argv[++i]);
-        else if (option == "--writeback-cache")
+        else if (option == "--fail-after-naming" && hasValue)
+            settings.failAfterNaming = errorCode(argv[++i]);
+        else if (option == "--refuse-taken-names" && hasValue)
+            settings.refuseTakenNames = errorCode(argv[++i]);
+        else if (option == "--take-names-listed" && hasValue) {
+            std::ifstream names(argv[++i]);
+            for (std::string name; std::getline(names, name);)
+                settings.namesToTake.insert(name);
+        } else if (option == "--writeback-cache")
             settings.writebackCache = true;
         else if (option.starts_with("--"))
             return usage();
