@@ -410,6 +410,8 @@ RunResult RunControl::giveUp()
         break;
     case Stage::Writing:
         result.cancelled = true;
+        // The pages written were never flushed: the disk may hold them only in its cache.
+        result.flushUnconfirmed = result.pagesWritten > 0;
         if (pageTemplate_)
             showLastPage(result, *pageTemplate_);
         break;

@@ -23,6 +23,9 @@ using Step = FolderDouble::Step;
 const QString stoppedAnswering = "\n\nThe working folder stopped answering (its disk or server does not respond), so "
                                  "the run did not wait for it: the page it was writing may still appear once the "
                                  "folder answers again.";
+const QString onePageUnconfirmed = "\n\nThe disk had not yet confirmed the 1 page written when the wait for it was "
+                                   "ended: the system goes on saving it, and until it has, a power cut can still cost "
+                                   "it.";
 const QString separatorInBx = "holds a /, which a file name cannot hold: write it another way (b-x)";
 
 struct Stall {
@@ -94,17 +97,19 @@ INSTANTIATE_TEST_SUITE_P(Steps, RunGivenUp,
         Stall { "WhileThePageInHandIsWritten", "a\r\nb/x\r\nc\r\nd\r\n", Step::Write, 2,
             { MessageIcon::Exclamation,
                 "The run was cancelled after 2 of 4 keywords: 1 page written in /f. 1 keyword skipped:\n\n\"b/x\": "
-                    + separatorInBx + stoppedAnswering,
+                    + separatorInBx + stoppedAnswering + onePageUnconfirmed,
                 "\"b/x\": " + separatorInBx },
             { "a.html", "c.html" } },
         Stall { "WhileThePageInHandIsNamed", "a\r\nb\r\nc\r\n", Step::Name, 2,
             { MessageIcon::Exclamation,
-                "The run was cancelled after 1 of 3 keywords: 1 page written in /f." + stoppedAnswering },
+                "The run was cancelled after 1 of 3 keywords: 1 page written in /f." + stoppedAnswering
+                    + onePageUnconfirmed },
             { "a.html", "b.html" } },
         // The second "a" finds its name taken once the folder answers: it would draw a number, and does not.
         Stall { "BeforeANumberIsDrawn", "a\r\na\r\nb\r\n", Step::Name, 2,
             { MessageIcon::Exclamation,
-                "The run was cancelled after 1 of 3 keywords: 1 page written in /f." + stoppedAnswering },
+                "The run was cancelled after 1 of 3 keywords: 1 page written in /f." + stoppedAnswering
+                    + onePageUnconfirmed },
             { "a.html" } },
         Stall { "WhileTheFolderIsOpened", "a\r\nb\r\n", Step::Open, 1,
             { MessageIcon::Exclamation,
