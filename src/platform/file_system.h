@@ -100,10 +100,11 @@ public:
 // The real file system of the machine.
 class LocalFileSystem : public FileSystem {
 public:
-    // How a page is written under no name and then named, best first. A way the folder's file system refuses is
-    // given up for the next one, for the rest of the run; tests begin further down to try the others. The last
-    // writes the file under its own name, where a file system offers nothing better. Windows has temporary names only.
-    enum class Naming { UnnamedFile, TemporaryName, TemporaryNameLinked, InPlace };
+    // How a page is written under no name and then named, best first (which file systems need which:
+    // publishing_linux.h). A way the folder's file system refuses is given up for the next one, for the rest of the
+    // run; tests begin further down to try the others. The last writes the file under its own name, where a file
+    // system offers nothing better. Windows has temporary names only.
+    enum class Naming { UnnamedFile, TemporaryName, InPlace };
     explicit LocalFileSystem(Naming best = Naming::UnnamedFile)
         : best_(best)
     {

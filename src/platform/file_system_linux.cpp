@@ -2,7 +2,7 @@
 #include "platform/file_system.h"
 
 #include "platform/folder_flusher_linux.h"
-#include "platform/page_naming_linux.h"
+#include "platform/publishing_linux.h"
 #include "platform/path_kind_linux.h"
 #include "platform/regular_file.h"
 
@@ -107,7 +107,7 @@ private:
     QByteArray path_;
     struct stat identity_;
     bool onFuse_;
-    PageNaming naming_;
+    PagePublisher naming_;
     std::unique_ptr<FolderFlusher> flusher_; // while pages are written, and for the last flush
     bool flusherTried_ = false;
     bool lastFlushAsked_ = false;

@@ -493,8 +493,8 @@ TEST_P(GenerationRunByWay, TheMessageTellsOncePagesWereWrittenInPlace)
 }
 
 using Naming = LocalFileSystem::Naming;
-INSTANTIATE_TEST_SUITE_P(Ways, GenerationRunByWay,
-    testing::Values(Naming::UnnamedFile, Naming::TemporaryName, Naming::TemporaryNameLinked, Naming::InPlace));
+INSTANTIATE_TEST_SUITE_P(
+    Ways, GenerationRunByWay, testing::Values(Naming::UnnamedFile, Naming::TemporaryName, Naming::InPlace));
 #endif
 
 struct DiskWait {
@@ -814,8 +814,8 @@ TEST_F(GenerationRun, ARunRemovesNoFileItDidNotMake)
 #endif
     }
     writeList("a\r\nb\r\n");
-    for (const LocalFileSystem::Naming naming : { LocalFileSystem::Naming::UnnamedFile,
-             LocalFileSystem::Naming::TemporaryName, LocalFileSystem::Naming::TemporaryNameLinked }) {
+    for (const LocalFileSystem::Naming naming :
+        { LocalFileSystem::Naming::UnnamedFile, LocalFileSystem::Naming::TemporaryName }) {
         LocalFileSystem way(naming);
         const Files before = filesIn(folder);
         EXPECT_EQ(runGeneration(inputs, folder, way, random).pagesWritten, 2);

@@ -492,8 +492,6 @@ std::string namingName(const testing::TestParamInfo<Naming>& info)
         return "UnnamedFile";
     case Naming::TemporaryName:
         return "TemporaryName";
-    case Naming::TemporaryNameLinked:
-        return "TemporaryNameLinked";
     case Naming::InPlace:
         return "InPlace";
     }
@@ -501,11 +499,9 @@ std::string namingName(const testing::TestParamInfo<Naming>& info)
 }
 
 #ifdef Q_OS_LINUX
-INSTANTIATE_TEST_SUITE_P(Linux, NamingWay,
-    testing::Values(Naming::UnnamedFile, Naming::TemporaryName, Naming::TemporaryNameLinked, Naming::InPlace),
-    namingName);
 INSTANTIATE_TEST_SUITE_P(
-    Linux, TemporaryNaming, testing::Values(Naming::TemporaryName, Naming::TemporaryNameLinked), namingName);
+    Linux, NamingWay, testing::Values(Naming::UnnamedFile, Naming::TemporaryName, Naming::InPlace), namingName);
+INSTANTIATE_TEST_SUITE_P(Linux, TemporaryNaming, testing::Values(Naming::TemporaryName), namingName);
 #else
 INSTANTIATE_TEST_SUITE_P(Windows, NamingWay, testing::Values(Naming::TemporaryName), namingName);
 INSTANTIATE_TEST_SUITE_P(Windows, TemporaryNaming, testing::Values(Naming::TemporaryName), namingName);

@@ -99,6 +99,9 @@ namespace op {
         config->attr_timeout = 0;
         config->negative_timeout = 0;
         config->use_ino = 1;
+        // A file removed while open is hidden under a name of the library's until it is closed, and after a link
+        // answered as failed that name stays: such a file is removed at once instead.
+        config->hard_remove = settings.failAfterNaming != 0;
         if (settings.writebackCache && (connection->capable & FUSE_CAP_WRITEBACK_CACHE))
             connection->want |= FUSE_CAP_WRITEBACK_CACHE;
         return nullptr;
@@ -413,6 +416,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     fuseArguments.push_back(places[1]);
+
     for (; i < argc; ++i)
         fuseArguments.push_back(argv[i]);
 

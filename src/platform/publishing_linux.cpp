@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/page_naming_linux.h"
+#include "platform/publishing_linux.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <future>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -34,7 +40,7 @@ bool writeAll(int fd, QByteArrayView bytes)
 // one in use, or should another program take its temporary file away.
 class Page final : public PendingFile {
 public:
-    Page(PageNaming& naming, PageNaming::Pending pending, const QByteArray& bytes)
+    Page(PagePublisher& naming, PagePublisher::Pending pending, const QByteArray& bytes)
         : naming_(naming)
         , pending_(std::move(pending))
         , bytes_(bytes) // shared with the caller's, not copied
@@ -57,12 +63,12 @@ public:
             // A server at a distance may answer a failure for a call that did its work (its reply was lost), or a
             // bare refusal for a name another computer made a moment before: the name itself tells which.
             switch (naming_.whatIsNamed(target, pending_)) {
-            case PageNaming::Named::ThisPage:
+            case PagePublisher::Named::ThisPage:
                 naming_.discard(pending_);
                 return NewFileResult::Written;
-            case PageNaming::Named::AnotherFile:
+            case PagePublisher::Named::AnotherFile:
                 return NewFileResult::AlreadyExists;
-            case PageNaming::Named::Nothing:
+            case PagePublisher::Named::Nothing:
                 break;
             }
             const bool takenAway = code == ENOENT && !pending_.temporaryName.isEmpty() && !writtenAgain;
@@ -83,22 +89,22 @@ public:
     }
 
 private:
-    PageNaming& naming_;
-    PageNaming::Pending pending_;
+    PagePublisher& naming_;
+    PagePublisher::Pending pending_;
     QByteArray bytes_;
 };
 
-PageNaming::PageNaming(int folder, bool onFuse, Naming best)
+PagePublisher::PagePublisher(int folder, bool onFuse, Naming best)
     : folder_(folder)
     , onFuse_(onFuse)
     , way_(best)
 {
-    // Without /proc an unnamed file can be named only by a privileged process.
+    // Without /proc an unnamed file cannot be named.
     if (way_ == Naming::UnnamedFile && access("/proc/self/fd", F_OK) != 0)
         way_ = Naming::TemporaryName;
 }
 
-std::unique_ptr<PendingFile> PageNaming::write(const QByteArray& bytes, QString& error)
+std::unique_ptr<PendingFile> PagePublisher::write(const QByteArray& bytes, QString& error)
 {
     Pending pending;
     if (int code = 0; !prepare(bytes, pending, code)) {
@@ -108,20 +114,20 @@ std::unique_ptr<PendingFile> PageNaming::write(const QByteArray& bytes, QString&
     return std::make_unique<Page>(*this, std::move(pending), bytes);
 }
 
-bool PageNaming::refusedAsNotSupported(int code) const
+bool PagePublisher::refusedAsNotSupported(int code) const
 {
     if (way_ == Naming::InPlace)
         return false; // nothing is left to fall back on
     return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP || code == EPERM || (code == EIO && onFuse_);
 }
 
-void PageNaming::fallBack()
+void PagePublisher::fallBack()
 {
     if (way_ != Naming::InPlace)
         way_ = Naming(int(way_) + 1);
 }
 
-bool PageNaming::prepare(QByteArrayView bytes, Pending& pending, int& code)
+bool PagePublisher::prepare(QByteArrayView bytes, Pending& pending, int& code)
 {
     if (way_ == Naming::UnnamedFile) {
         const int fd = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -147,28 +153,16 @@ bool PageNaming::prepare(QByteArrayView bytes, Pending& pending, int& code)
     return pending.fd >= 0;
 }
 
-int PageNaming::nameOnce(Pending& pending, QByteArrayView bytes, const QByteArray& target)
+int PagePublisher::nameOnce(Pending& pending, QByteArrayView bytes, const QByteArray& target)
 {
     switch (way_) {
-    case Naming::UnnamedFile:
-        if (!linkThroughProc_) {
-            if (linkat(pending.fd, "", folder_, target.constData(), AT_EMPTY_PATH) == 0)
-                return 0;
-            if (errno != ENOENT)
-                return errno;
-            linkThroughProc_ = true;
-        }
-        {
-            const QByteArray self = "/proc/self/fd/" + QByteArray::number(pending.fd);
-            return linkat(AT_FDCWD, self.constData(), folder_, target.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-        }
+    case Naming::UnnamedFile: {
+        // Through /proc, as only a privileged process may link a descriptor itself.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(pending.fd);
+        return linkat(AT_FDCWD, self.constData(), folder_, target.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    }
     case Naming::TemporaryName:
-        if (renameat2(folder_, pending.temporaryName.constData(), folder_, target.constData(), RENAME_NOREPLACE) != 0)
-            return errno;
-        pending.temporaryName.clear(); // it is the page's own name now
-        return 0;
-    case Naming::TemporaryNameLinked:
-        // A link refuses a taken name as well; the temporary name goes once the page has its own.
+        // A link refuses a taken name; the temporary name goes once the page has its own.
         if (linkat(folder_, pending.temporaryName.constData(), folder_, target.constData(), 0) != 0)
             return errno;
         unlinkat(folder_, pending.temporaryName.constData(), 0);
@@ -192,7 +186,7 @@ int PageNaming::nameOnce(Pending& pending, QByteArrayView bytes, const QByteArra
     return 0;
 }
 
-void PageNaming::discard(Pending& pending)
+void PagePublisher::discard(Pending& pending)
 {
     // A temporary name that another program took away may have been given to another copy's file since.
     if (!pending.temporaryName.isEmpty() && stillNamed(pending.temporaryName, pending.fd))
@@ -202,7 +196,7 @@ void PageNaming::discard(Pending& pending)
     pending = {};
 }
 
-int PageNaming::writeTemporaryFile(QByteArrayView bytes, Pending& pending, int& code)
+int PagePublisher::writeTemporaryFile(QByteArrayView bytes, Pending& pending, int& code)
 {
     QByteArray& name = pending.temporaryName;
     const int fd = createTemporaryFile(pending, code);
@@ -223,7 +217,7 @@ int PageNaming::writeTemporaryFile(QByteArrayView bytes, Pending& pending, int& 
     return -1;
 }
 
-int PageNaming::createTemporaryFile(Pending& pending, int& code)
+int PagePublisher::createTemporaryFile(Pending& pending, int& code)
 {
     QByteArray& name = pending.temporaryName;
     // A start-up clean-up that takes the new file's lock before its writer does removes it; it is then written
@@ -257,7 +251,7 @@ int PageNaming::createTemporaryFile(Pending& pending, int& code)
     return -1;
 }
 
-PageNaming::Named PageNaming::whatIsNamed(const QByteArray& name, const Pending& pending) const
+PagePublisher::Named PagePublisher::whatIsNamed(const QByteArray& name, const Pending& pending) const
 {
     // A look that fails tells nothing: the call's own answer stands.
     struct stat named { };
@@ -273,10 +267,77 @@ PageNaming::Named PageNaming::whatIsNamed(const QByteArray& name, const Pending&
     return named.st_dev == held.st_dev && named.st_ino == held.st_ino ? Named::ThisPage : Named::AnotherFile;
 }
 
-bool PageNaming::stillNamed(const QByteArray& name, int fd) const
+bool PagePublisher::stillNamed(const QByteArray& name, int fd) const
 {
     struct stat held { };
     struct stat named { };
     return fstat(fd, &held) == 0 && fstatat(folder_, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
         && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+namespace {
+
+// Removes a file left under a temporary name, if it is a regular file that no copy of the program holds locked: a
+// copy in another PID namespace or on another machine has a process number that means nothing here, but its lock
+// holds wherever the folder is seen. Nothing else that bears such a name is touched, and opening waits on no pipe.
+void removeIfAbandoned(int folder, const QByteArray& name)
+{
+    struct stat seen { };
+    if (fstatat(folder, name.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
+        return;
+    const auto open = [&](int access) {
+        return openat(folder, name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    };
+    // Write access for NFS, which locks a file opened for writing only; a file without it is tried as it opens.
+    int fd = open(O_RDWR);
+    if (fd < 0 && errno == EACCES)
+        fd = open(O_RDONLY);
+    if (fd < 0)
+        return;
+    struct stat opened { };
+    struct stat stillThere { };
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == seen.st_dev
+        && opened.st_ino == seen.st_ino && flock(fd, LOCK_EX | LOCK_NB) == 0
+        && fstatat(folder, name.constData(), &stillThere, AT_SYMLINK_NOFOLLOW) == 0
+        && stillThere.st_dev == opened.st_dev && stillThere.st_ino == opened.st_ino)
+        unlinkat(folder, name.constData(), 0);
+    close(fd);
+}
+
+void removeAbandonedFilesIn(const QByteArray& folder)
+{
+    DIR* listing = opendir(folder.constData());
+    if (!listing)
+        return;
+    std::vector<QByteArray> temporary;
+    while (const dirent* entry = readdir(listing)) {
+        if (isTemporaryFileName(QFile::decodeName(entry->d_name)))
+            temporary.emplace_back(entry->d_name);
+    }
+    for (const QByteArray& name : temporary)
+        removeIfAbandoned(dirfd(listing), name);
+    closedir(listing);
+}
+
+} // namespace
+
+void LocalFileSystem::removeAbandonedFiles(const QString& folder)
+{
+    // On FUSE, opening a file waits for a write under way in it, which another copy may be holding for long: the
+    // clean-up goes on in the background when it takes more than a moment, so that the start-up never waits on
+    // another copy of the program. It may then outlive the program's static objects, so it reads none of them:
+    // it holds its own copy of the folder's name, and temporary names are told by views of literals.
+    constexpr std::chrono::seconds longestWait { 2 };
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    try {
+        std::thread([folder = QFile::encodeName(folder), done] {
+            removeAbandonedFilesIn(folder);
+            done->set_value();
+        }).detach();
+    } catch (const std::system_error&) {
+        removeAbandonedFilesIn(QFile::encodeName(folder));
+        return;
+    }
+    finished.wait_for(longestWait);
 }

@@ -15,18 +15,25 @@ inline QString systemError(int code)
     return qt_error_string(code);
 }
 
-// Publishes pages in a folder held open: each is written whole where nobody sees it (a file without a name, or one
-// under a temporary name), then given its own name in one step that refuses a name already taken. The way is
-// learnt from the pages themselves, best first: a call the folder's file system refuses as not supported there
-// gives that way up for the next, for the page in hand and every later one, so that no page is lost to it. The last
-// way writes the page under its own name, created only where that name is free.
-class PageNaming {
+// Publishes pages in a folder held open, as careful writers publish a file: each is written whole where nobody sees
+// it, then given its own name in one step that refuses a name already taken, and rolled back by unlinking when it
+// gets none. The way is learnt from the pages themselves, best first: a call the folder's file system refuses as not
+// supported there gives that way up for the next, for the page in hand and every later one, so that no page is lost
+// to it. The ways, each with the file systems that need it:
+//  - UnnamedFile: a file without a name (O_TMPFILE), linked to its name through /proc: local disks;
+//  - TemporaryName: a file under a temporary name, held locked, linked to its name, then unlinked: FUSE and network
+//    file systems without files that have no name (sshfs);
+//  - InPlace: the page created under its own name only where that name is free (O_EXCL), and written: file systems
+//    with neither links nor a rename that refuses to replace (exFAT and FAT through FUSE, rclone mounts).
+// What killed runs left under temporary names is removed by LocalFileSystem::removeAbandonedFiles, here too: only
+// files that no copy of the program holds locked.
+class PagePublisher {
 public:
     using Naming = LocalFileSystem::Naming;
 
     // folder: the folder's descriptor, held by its owner for as long as this lives. onFuse: the folder is on a
     // FUSE mount, where a call that is not supported may fail as an I/O error does (rclone answers a link so).
-    PageNaming(int folder, bool onFuse, Naming best);
+    PagePublisher(int folder, bool onFuse, Naming best);
 
     // The bytes in a new file of the folder that has no name yet, or nothing with error set.
     std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error);
@@ -64,7 +71,6 @@ private:
     int folder_;
     bool onFuse_;
     Naming way_;
-    bool linkThroughProc_ = false; // only a privileged process may link a descriptor directly
     bool wroteFilesInPlace_ = false;
     int temporaryNames_ = 0;
 };
