@@ -41,7 +41,8 @@ inline QStringList referenceKeywordLines(QByteArray bytes)
         // Qt's Windows decoder drops a NUL that ends its input: a last byte of its own keeps it.
         text = QString::fromLocal8Bit(bytes + 'x').chopped(1);
 #else
-        text = QString::fromLatin1(bytes);
+        // ICU's Windows-1252 takes the five bytes it leaves unassigned for Latin-1's U+0081, U+008D ...
+        text = QStringDecoder("windows-1252")(bytes);
 #endif
     if (text.isEmpty())
         return {};
