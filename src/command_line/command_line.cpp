@@ -3,6 +3,7 @@
 
 #include "page_generation/product.h"
 #include "platform/command_line_output.h"
+#include "platform/display.h"
 #include "platform/system_folders.h"
 
 #include <QCommandLineParser>
@@ -94,8 +95,20 @@ std::optional<int> handleCommandLine(int argc, char* argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const std::optional<CommandLineAnswer> answer
         = answerCommandLine(arguments, [] { return defaultWorkingFolder(Product::applicationTitle.toString()); });
-    if (!answer)
-        return std::nullopt;
-    showCommandLineText(Product::applicationTitle.toString(), answer->text, answer->error);
-    return answer->status;
+    if (answer) {
+        showCommandLineText(Product::applicationTitle.toString(), answer->text, answer->error);
+        return answer->status;
+    }
+    if (!displayCanBeHad(arguments)) {
+        showCommandLineText(Product::applicationTitle.toString(), noDisplayText(), true);
+        return noDisplayStatus;
+    }
+    return std::nullopt;
+}
+
+QString noDisplayText()
+{
+    return QStringLiteral("%1 needs the display of a desktop session for its window, and there is none here: start it "
+                          "from the desktop, or over SSH with X forwarding (ssh -X).\n")
+        .arg(Product::applicationTitle.toString());
 }

@@ -24,6 +24,12 @@ struct CommandLineAnswer {
 std::optional<CommandLineAnswer> answerCommandLine(
     const QStringList& arguments, const std::function<WorkingFolderLocation()>& workingFolder);
 
+// The one line the program says, and its exit status, when its window can have no display (started over SSH
+// without X forwarding, say), instead of letting Qt end it with a core dump.
+inline constexpr int noDisplayStatus = 1;
+QString noDisplayText();
+
 // Answers the command line as answerCommandLine does, through the system's way of showing it, and gives the
-// exit status; nothing when the window is to start.
+// exit status; then, for a window that can have no display, says so and gives noDisplayStatus. Nothing when the
+// window is to start.
 std::optional<int> handleCommandLine(int argc, char* argv[]);

@@ -31,11 +31,12 @@ QString dataSize(std::uint64_t bytes)
     return QLocale::c().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeSIFormat);
 }
 
-// A keyword as it can stand in a message: control characters would break the box's layout.
+// A keyword as it can stand in a message: control characters would break the box's layout, and a sign that turns
+// the text's direction would turn the message's.
 QString quotedKeyword(QString shown)
 {
     for (QChar& c : shown)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (isRefusedSign(c.unicode()))
             c = QChar::ReplacementCharacter;
     return u'"' + shown + u'"';
 }
@@ -63,6 +64,9 @@ QString stemProblemText(const StemProblem& problem, const QString& keyword, qsiz
             .arg(problem.character, writtenAnotherWay(keyword, length));
     case Kind::ControlCharacter:
         return QStringLiteral("holds a control character (a tab, say), which a file name cannot hold: take it out");
+    case Kind::InvisibleSign:
+        return QStringLiteral("holds an invisible sign (U+%1), which a page's name must not hold: take it out")
+            .arg(QString::number(problem.character.unicode(), 16).toUpper().rightJustified(4, u'0'));
     case Kind::ReservedDeviceName:
         return QStringLiteral("is a name that Windows keeps for a device: add a letter or a word to it");
     case Kind::BrokenCharacter:

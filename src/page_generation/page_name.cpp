@@ -45,6 +45,26 @@ bool isReservedDeviceName(QStringView stem)
     return false;
 }
 
+bool isRefusedSign(char32_t sign)
+{
+    if (sign < 0x20 || (sign >= 0x7F && sign <= 0x9F))
+        return true;
+    switch (sign) {
+    case 0x00AD:
+    case 0x061C:
+    case 0x200B:
+    case 0x200E:
+    case 0x200F:
+    case 0x2028:
+    case 0x2029:
+    case 0x2060:
+    case 0xFEFF:
+        return true;
+    default:
+        return (sign >= 0x202A && sign <= 0x202E) || (sign >= 0x2066 && sign <= 0x2069);
+    }
+}
+
 bool fitsInAFileName(QStringView stem)
 {
     // 255 is the longest name on NTFS (in UTF-16 units) and on Linux file systems (in bytes, as UTF-8, which
@@ -64,8 +84,8 @@ StemProblem pageStemProblem(QStringView stem)
         const char16_t u = c.unicode();
         if (u == u'/' || u == u'\\')
             return { Kind::PathSeparator, c };
-        if (u < 0x20 || u == 0x7F)
-            return { Kind::ControlCharacter };
+        if (isRefusedSign(u))
+            return { u < 0x20 || u == 0x7F ? Kind::ControlCharacter : Kind::InvisibleSign, c };
         if (StemProblem::refusedCharacters.contains(c))
             return { Kind::RefusedCharacter, c };
         if (c.isHighSurrogate() && i + 1 < stem.size() && stem.at(i + 1).isLowSurrogate())

@@ -22,7 +22,8 @@ struct StemProblem {
         None,
         TooLong,
         PathSeparator,
-        ControlCharacter,
+        ControlCharacter, // U+0000 to U+001F and U+007F, the signs a keyboard makes: a tab, say
+        InvisibleSign, // any other sign that isRefusedSign names, told by its code
         RefusedCharacter,
         ReservedDeviceName,
         BrokenCharacter, // half of a UTF-16 pair, which no name holds: it would be written as another character
@@ -31,10 +32,17 @@ struct StemProblem {
     static constexpr QStringView refusedCharacters = u"<>:\"|?*";
 
     Kind kind = Kind::None;
-    QChar character = {}; // PathSeparator and RefusedCharacter: which one
+    QChar character = {}; // PathSeparator, RefusedCharacter and InvisibleSign: which one
 
     bool isNone() const { return kind == Kind::None; }
 };
+
+// A sign that no page name holds, though file systems would take it, because it does not show or changes how the
+// name reads: the control characters (U+0000 to U+001F, U+007F to U+009F), the marks and overrides of the text's
+// direction (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), which make a name read backwards, the
+// signs of no width (U+200B, U+2060, U+FEFF), the soft hyphen (U+00AD) and the line and paragraph separators
+// (U+2028, U+2029). The joiners U+200C and U+200D are not refused: Persian and Indic words and emoji need them.
+bool isRefusedSign(char32_t sign);
 
 // Why the stem cannot name a page file; None when it can. The empty stem is valid.
 StemProblem pageStemProblem(QStringView stem);

@@ -9,6 +9,13 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
+// A value as it can stand between the page's double quotes, which a " in it would close early. The rest of the
+// value stays as typed.
+QString inQuotes(QString value)
+{
+    return value.replace(u'"', QStringLiteral("&quot;"));
+}
+
 } // namespace
 
 QByteArray toPageEncoding(QStringView text)
@@ -64,12 +71,13 @@ QString withCrLfBreaks(const QString& text)
 PageTemplate::PageTemplate(const PageInputs& in, PageForm form)
 {
     const QString& q = in.quote;
-    const QString url = linkAddress(in.linkTarget);
+    // The link address goes into the href and the refresh line's content, both between quotes.
+    const QString url = inQuotes(linkAddress(in.linkTarget));
 
     beforeKeyword_ = QStringLiteral("<html>") + crlf + QStringLiteral("<head>") + crlf + QStringLiteral("<title>")
         + in.title + QStringLiteral("</title>") + crlf + QStringLiteral("<META name=") + q
-        + QStringLiteral("Description") + q + QStringLiteral(" content=") + q + withCrLfBreaks(in.description) + q
-        + QStringLiteral(">") + crlf + QStringLiteral("<META name=") + q + QStringLiteral("keywords") + q
+        + QStringLiteral("Description") + q + QStringLiteral(" content=") + q + inQuotes(withCrLfBreaks(in.description))
+        + q + QStringLiteral(">") + crlf + QStringLiteral("<META name=") + q + QStringLiteral("keywords") + q
         + QStringLiteral(" content=") + q;
 
     betweenKeywords_ = q + QStringLiteral(">") + crlf + crlf + QStringLiteral("</head>") + crlf

@@ -9,7 +9,8 @@
 #include <optional>
 
 // The system's 8-bit text, as older editors save it and as text files are written. On Windows both ways are
-// the ANSI code page; elsewhere 8-bit text is read as Latin-1 and written as UTF-8.
+// the ANSI code page; elsewhere 8-bit text is read as Windows-1252, which Western Windows writes, and written as
+// UTF-8.
 
 // Bytes in the 8-bit code page, every byte kept: a NUL at the end too.
 QString eightBitToText(QByteArrayView bytes);

@@ -10,7 +10,7 @@
 #include <optional>
 
 // The keyword list is read as the user's editor saved it: UTF-8 with or without a byte-order mark, UTF-16
-// with its mark, or else the 8-bit code page of older editors (the ANSI code page on Windows, Latin-1
+// with its mark, or else the 8-bit code page of older editors (the ANSI code page on Windows, Windows-1252
 // elsewhere). A mark decides; without one, bytes that are valid UTF-8 are UTF-8 and anything else is the 8-bit
 // code page.
 //

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "working_folder/working_folder_location.h"
 
+#include "page_generation/page_name.h"
 #include "platform/path_kind.h"
 #include "platform/system_folders.h"
 #include "working_folder/startup_preparation.h"
@@ -10,8 +11,8 @@
 
 namespace {
 
-// A name's bytes as a person can read them: the UTF-8 text as its characters, every other byte, and every
-// control character, as \xNN.
+// A name's bytes as a person can read them: the UTF-8 text as its characters, every other byte, and every sign
+// that no page name may hold (a control character, a sign that does not show), as \xNN.
 QString readableName(const QByteArray& name)
 {
     QString readable;
@@ -19,10 +20,11 @@ QString readableName(const QByteArray& name)
         const auto lead = static_cast<unsigned char>(name[at]);
         const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
         const QByteArray character = name.mid(at, length);
-        const bool shown = length > 0 && lead >= 0x20 && lead != 0x7F && character.size() == length
-            && QString::fromUtf8(character).toUtf8() == character;
+        const QString decoded = QString::fromUtf8(character);
+        const bool shown = length > 0 && character.size() == length && decoded.toUtf8() == character
+            && !isRefusedSign(decoded.toUcs4().value(0));
         if (shown) {
-            readable += QString::fromUtf8(character);
+            readable += decoded;
             at += length;
         } else {
             readable += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, QLatin1Char('0'));

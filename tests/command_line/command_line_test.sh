@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real program answers --version, --help, an unknown option and a plain argument on its command line, without
 # a display and without starting its window: no DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM. Qt's own options
-# start the window.
+# start the window, which without a display the program refuses in a line of its own.
 #   command_line_test.sh PROGRAM VERSION
 set -uo pipefail
 program=$1
@@ -19,17 +19,20 @@ fail() {
 # run NAME ARGS...: the program's standard output, standard error and status into $out/NAME.*, with HOME as
 # $out/home, or unset when $home_unset is 1.
 home_unset=0
+extra_env=()
 run() {
   local name=$1
   shift
   local home=(HOME="$out/home")
   [ "$home_unset" = 1 ] && home=(-u HOME)
-  # The program must end on its own; a window that opened would wait for ever.
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${home[@]}" timeout 60 "$program" "$@" \
-    >"$out/$name.out" 2>"$out/$name.err" </dev/null
+  # The program must end on its own; a window that opened would wait for ever. A Wayland compositor of the
+  # machine's own session is out of reach too: its socket lies in XDG_RUNTIME_DIR.
+  env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u QT_QPA_PLATFORM "${home[@]}" XDG_RUNTIME_DIR="$out/runtime" \
+    "${extra_env[@]}" timeout 60 "$program" "$@" >"$out/$name.out" 2>"$out/$name.err" </dev/null
   echo $? >"$out/$name.status"
 }
 mkdir "$out/home"
+mkdir -m 700 "$out/runtime"
 
 expect_status() {
   local got
@@ -74,18 +77,24 @@ grep -qF "Unexpected argument 'list.txt'" "$out/plain.err" || fail "the plain ar
 grep -q "^Usage: keyword-pages \[options\]$" "$out/plain.err" || fail "no usage with the plain argument"
 [ ! -s "$out/plain.out" ] || fail "a plain argument wrote to standard output"
 
-# Without an option, and with Qt's own, the window is to start: without a display it cannot, which shows that it
-# tried.
+# Without an option, and with Qt's own, the window is to start: without a display it cannot, and the program
+# says so in one line and ends with status 1, where Qt would end it with a core dump (status 134).
+no_display_line="Keyword Pages needs the display of a desktop session for its window, and there is none here: start it from the desktop, or over SSH with X forwarding (ssh -X)."
 tries_the_window() {
   local name=$1
   shift
   run "$name" "$@"
-  [ "$(cat "$out/$name.status")" != 0 ] || fail "$name: without a display the window started"
-  grep -qi "display\|platform" "$out/$name.err" ||
-    fail "$name: the program did not try to open its window: $(cat "$out/$name.err")"
+  expect_status "$name" 1
+  [ "$(cat "$out/$name.err")" = "$no_display_line" ] ||
+    fail "$name: the program did not say in one line that it needs a display: $(cat "$out/$name.err")"
+  [ ! -s "$out/$name.out" ] || fail "$name: wrote to standard output: $(cat "$out/$name.out")"
 }
 tries_the_window window
 tries_the_window qt-options -reverse --style=fusion
+tries_the_window x11-asked-for -platform xcb
+extra_env=(QT_QPA_PLATFORM=xcb) tries_the_window x11-in-the-environment
+extra_env=(QT_QPA_PLATFORM="wayland;xcb") tries_the_window wayland-or-x11
+extra_env=(QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-9) tries_the_window wayland-socket-missing
 
-[ "$failures" = 0 ] && echo "PASS: --version, --help, an unknown option and a plain argument answered without a display"
+[ "$failures" = 0 ] && echo "PASS: --version, --help, an unknown option and a plain argument answered without a display, and a start without one refused in a line"
 [ "$failures" = 0 ]

@@ -9,7 +9,7 @@
 #  - list changed: list.txt (a link to a file on the store) shortened, cut inside a UTF-8 character,
 #    overwritten in place with other keywords of the same length, or saved in place (emptied and written
 #    again) while it is read. The run is refused with a message that says the list changed while it was read
-#    and asks to run again, and no page is written (no keyword cut short, no name decoded as Latin-1).
+#    and asks to run again, and no page is written (no keyword cut short, no name decoded as 8-bit text).
 # Usage: changed_while_read_test.sh DRIVER SLOW_STORE   (as root)
 set -u
 driver=$1
@@ -120,7 +120,7 @@ changed_case() {
   garbled=$(find "$folder" -name '*Ã*' | wc -l)
   echo "$name: message after $(seconds_since "$began") s, $pages pages written; the message: ${message%%$'\n'*}"
   [ "$pages" -eq 0 ] || fail "$name: $pages pages were written from a list that changed while it was read"
-  [ "$garbled" -eq 0 ] || fail "$name: $garbled pages have names decoded as Latin-1"
+  [ "$garbled" -eq 0 ] || fail "$name: $garbled pages have names decoded as 8-bit text"
   grep -qF -- "$list_changed_text" <<<"$message" && grep -qF -- "$run_again_text" <<<"$message" ||
     fail "$name: the message does not say that the list changed while it was read: ${message%%$'\n'*}"
   kill -TERM "$pid"

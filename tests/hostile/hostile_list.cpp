@@ -17,7 +17,8 @@ const char* const plainFragments[] = { "garden", "shears", " ", ".", "-", "_", "
 const char* const hostileFragments[] = { "/", "\\", "..", "../", "..\\", "./", "/etc/passwd", "{root}/sibling/planted",
     "{root}/outside", "{root}/sibling", "C:", "C:\\ISP\\x", "D:/x", "c:x", "\\\\server\\share", "<", ">", ":", "\"",
     "|", "?", "*", "\x7F", "\xFF", "\xC3", "\xED\xA0\x80", "\xC0\xAF", "\xF8\x88\x80\x80\x80", "\xE2\x82",
-    "\xEF\xBB\xBF", "%2e%2e%2f", "~", "$HOME" };
+    "\xEF\xBB\xBF", "%2e%2e%2f", "~", "$HOME", "\xE2\x80\x8B", "\xE2\x80\xAE", "\xC2\x85", "\xC2\xAD", "\xE2\x80\x8D",
+    "\x92", "\x81" };
 
 const char* const devices[] = { "CON", "PRN", "AUX", "NUL", "COM", "LPT" };
 

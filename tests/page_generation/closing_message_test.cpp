@@ -159,6 +159,19 @@ INSTANTIATE_TEST_SUITE_P(Results, ClosingMessage,
                 u'"' + emojiAcrossTheCut + "\": holds a /, which a file name cannot hold: write it another way ("
                     + QString(39, u'x') + QStringLiteral("\U0001F600-tail")
                     + ")\n\"tab\uFFFDbad\": " + controlCharacter } },
+        // A sign that turns the text's direction would turn the message's too: it is shown as one that is missing.
+        Closing { "ASignThatTurnsTheTextIsShownAsMissing",
+            [] {
+                return ranOver("ab\xE2\x80\xAE"
+                               "cd\r\n",
+                    { refused });
+            },
+            "/f",
+            { MessageIcon::Exclamation,
+                "0 pages written in /f; 1 keyword skipped:\n\n\"ab\uFFFDcd\": holds an invisible sign (U+202E), which "
+                "a "
+                "page's name must not hold: take it out",
+                "\"ab\uFFFDcd\": holds an invisible sign (U+202E), which a page's name must not hold: take it out" } },
         // A run over the pages of an earlier one says, after the design's sentence, how many got a number.
         Closing { "PagesThatGotANumberAreCounted",
             [] {
@@ -220,6 +233,15 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, SkipReason,
         Reason { "\"q\"", refused, {}, "holds a \", which a file name cannot hold: write it another way (-q-)" },
         Reason { "a:b|c?d*", refused, {}, "holds a :, which a file name cannot hold: write it another way (a-b-c-d-)" },
         Reason { "tab\there", refused, {}, controlCharacter },
+        Reason { "zero\xE2\x80\x8Bwidth", refused, {},
+            "holds an invisible sign (U+200B), which a page's name must not hold: take it out" },
+        Reason { "ab\xE2\x80\xAE"
+                 "cd",
+            refused, {}, "holds an invisible sign (U+202E), which a page's name must not hold: take it out" },
+        Reason { "next\xC2\x85line", refused, {},
+            "holds an invisible sign (U+0085), which a page's name must not hold: take it out" },
+        Reason { "soft\xC2\xADhyphen", refused, {},
+            "holds an invisible sign (U+00AD), which a page's name must not hold: take it out" },
         Reason { "lpt1", refused, {}, "is a name that Windows keeps for a device: add a letter or a word to it" },
         Reason { "k", KeywordOutcome::FolderNotOpened, "Permission denied",
             "could not be written: the working folder cannot be opened: Permission denied" },

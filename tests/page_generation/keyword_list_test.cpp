@@ -3,6 +3,7 @@
 #include "page_generation/generation_run.h"
 #include "page_generation/page_template.h"
 #include "platform/file_system.h"
+#include "support/code_page.h"
 #include "support/fakes.h"
 #include "support/folder_files.h"
 #include "support/qt_printers.h"
@@ -39,6 +40,39 @@ TEST(KeywordLines, AreKeywordsAsWrittenBlanksAndEmptyLinesIncluded)
     EXPECT_EQ(skipReason(result, 2),
         QStringLiteral("holds a control character (a tab, say), which a file name cannot hold: take it out"))
         << "a tab is not a blank";
+}
+
+// A list that Notepad saved as "ANSI" gives pages named by the curly quotes, dashes and euro signs it holds, not by
+// invisible control characters; a byte that Windows-1252 leaves unassigned names no page.
+TEST(KeywordLines, AListSavedAsAnsiIsReadAsWindowsWritesIt)
+{
+    SKIP_UNLESS_WESTERN_CODE_PAGE();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.filePath(QStringLiteral("ISP"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    writeFile(folder + QStringLiteral("/list.txt"),
+        "it\x92s\r\n\x93"
+        "best\x94 \x96 \x80"
+        "5\r\nodd\x81\r\n");
+    RunInputs inputs;
+    inputs.page.title = QStringLiteral("Tools");
+    LocalFileSystem fileSystem;
+    ScriptedRandom random { {} };
+
+    const RunResult result = runGeneration(inputs, folder, fileSystem, random);
+
+    QStringList names = QDir(folder).entryList(QDir::Files);
+    names.sort();
+    EXPECT_EQ(names,
+        QStringList(
+            { QStringLiteral("it\u2019s.html"), "list.txt", QStringLiteral("\u201Cbest\u201D \u2013 \u20AC5.html") }));
+    const PageTemplate page(inputs.page, PageForm::Plain);
+    EXPECT_EQ(fileBytes(folder + QStringLiteral("/it\u2019s.html")), page.fileBytes("it&#8217;s"));
+#ifndef Q_OS_WIN
+    EXPECT_EQ(skipReason(result, 2),
+        QStringLiteral("holds an invisible sign (U+0081), which a page's name must not hold: take it out"));
+#endif
 }
 
 } // namespace

@@ -44,6 +44,47 @@ INSTANTIATE_TEST_SUITE_P(Table, PageStem,
         StemCase { u"Com1.page", false }, StemCase { u"\U0001F600 pair", true }, StemCase { u"lone \xD800", false },
         StemCase { u"\xDC00 low first", false }, StemCase { u"reversed \xDC00\xD800", false }));
 
+// Signs that a file system takes but that do not show or turn the text's direction: a name that holds one looks
+// like another name, or reads backwards. Each is refused, and named by its code.
+class InvisibleSign : public testing::TestWithParam<char16_t> { };
+
+TEST_P(InvisibleSign, IsRefusedAndNamed)
+{
+    const QString stem = QStringLiteral("a") + QChar(GetParam()) + QStringLiteral("b");
+    const StemProblem problem = pageStemProblem(stem);
+    EXPECT_EQ(problem.kind, StemProblem::Kind::InvisibleSign);
+    EXPECT_EQ(problem.character, QChar(GetParam()));
+    EXPECT_TRUE(isRefusedSign(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signs, InvisibleSign,
+    testing::Values(u'\u0080', u'\u0085', u'\u009F', u'\u00AD', u'\u061C', u'\u200B', u'\u200E', u'\u200F', u'\u202A',
+        u'\u202B', u'\u202C', u'\u202D', u'\u202E', u'\u2028', u'\u2029', u'\u2060', u'\u2066', u'\u2067', u'\u2068',
+        u'\u2069', u'\uFEFF'),
+    [](const testing::TestParamInfo<char16_t>& info) { return std::to_string(info.param); });
+
+// The joiners that Persian and Indic words and emoji sequences need, and the neighbours of the refused signs.
+class VisibleOrNeededSign : public testing::TestWithParam<char16_t> { };
+
+TEST_P(VisibleOrNeededSign, IsKept)
+{
+    const QString stem = QStringLiteral("a") + QChar(GetParam()) + QStringLiteral("b");
+    EXPECT_TRUE(pageStemProblem(stem).isNone());
+    EXPECT_FALSE(isRefusedSign(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signs, VisibleOrNeededSign,
+    testing::Values(u'~', u'\u00A0', u'\u00A1', u'\u00AC', u'\u00AE', u'\u061B', u'\u061D', u'\u200A', u'\u200C',
+        u'\u200D', u'\u2010', u'\u2027', u'\u202F', u'\u205F', u'\u2061', u'\u2065', u'\u206A', u'\uFEFE', u'\uFF01'),
+    [](const testing::TestParamInfo<char16_t>& info) { return std::to_string(info.param); });
+
+TEST(PageStem, KeepsTheJoinersOfPersianWordsAndEmoji)
+{
+    EXPECT_TRUE(pageStemProblem(u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645").isNone()) << "a Persian word";
+    EXPECT_TRUE(pageStemProblem(u"\u0915\u094D\u200D\u0937").isNone()) << "a Devanagari conjunct";
+    EXPECT_TRUE(pageStemProblem(u"\U0001F468\u200D\U0001F469\u200D\U0001F467").isNone()) << "a family emoji";
+}
+
 TEST(PageStem, ANameHoldsAtMost255UnitsAndBytes)
 {
     // stem + ".html": 255 UTF-16 units on Windows, 255 bytes (as UTF-8) on Linux and under Wine.

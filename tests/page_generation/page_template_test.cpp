@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 PageInputs shopInputs()
@@ -83,6 +87,63 @@ TEST(PageTemplate, QuotesInValuesAndTheQuoteFieldGoInUnescaped)
     EXPECT_TRUE(page.contains(QStringLiteral("<H1>say \"hi\"</H1\r\n")));
     EXPECT_TRUE(page.endsWith(QStringLiteral(" width='300' height='200' border='0'></a> ")));
 }
+
+// A " inside a value between the page's quotes (the description, the link address in the link and in the refresh
+// line) is written &quot;, so that the value does not end there; text outside them keeps its quotes, as users may
+// write markup there.
+struct QuoteCase {
+    const char* name;
+    std::function<void(PageInputs&)> typed;
+    std::vector<std::pair<QString, QString>> inThePage; // golden text, and what stands in its place
+};
+
+void PrintTo(const QuoteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class QuoteInAField : public testing::TestWithParam<QuoteCase> { };
+
+TEST_P(QuoteInAField, IsEscapedOnlyInsideTheValuesBetweenQuotes)
+{
+    SKIP_IN_A_BUILD_FOR_ANOTHER_PROMOTION_HOST();
+    PageInputs in = shopInputs();
+    GetParam().typed(in);
+    QString refreshPage = refreshShearsPage;
+    for (const auto& [golden, written] : GetParam().inThePage) {
+        ASSERT_TRUE(refreshPage.contains(golden)) << golden.toStdString();
+        refreshPage.replace(golden, written);
+    }
+    const QByteArray keyword = "garden shears";
+    EXPECT_EQ(PageTemplate(in, PageForm::Refresh).fileBytes(keyword), (refreshPage + "\r\n").toLatin1());
+    EXPECT_EQ(PageTemplate(in, PageForm::Plain).fileBytes(keyword), (withoutLine15(refreshPage) + "\r\n").toLatin1());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, QuoteInAField,
+    testing::Values(QuoteCase { "Description",
+                        [](PageInputs& in) { in.description = QStringLiteral("Lyon's \"best\" croissants"); },
+                        { { QStringLiteral("content=\"Best tools\""),
+                            QStringLiteral("content=\"Lyon's &quot;best&quot; croissants\"") } } },
+        QuoteCase { "DescriptionOfAQuoteAlone", [](PageInputs& in) { in.description = QStringLiteral("\""); },
+            { { QStringLiteral("content=\"Best tools\""), QStringLiteral("content=\"&quot;\"") } } },
+        // The link and the refresh line both take the address.
+        QuoteCase { "LinkTarget",
+            [](PageInputs& in) { in.linkTarget = QStringLiteral("www.example.test/shop?q=\"x\""); },
+            { { QStringLiteral("http://www.example.test/shop"),
+                QStringLiteral("http://www.example.test/shop?q=&quot;x&quot;") } } },
+        QuoteCase { "LinkTargetWithItsScheme",
+            [](PageInputs& in) { in.linkTarget = QStringLiteral("https://www.example.test/\""); },
+            { { QStringLiteral("http://www.example.test/shop"), QStringLiteral("https://www.example.test/&quot;") } } },
+        QuoteCase { "TextOutsideTheQuotes",
+            [](PageInputs& in) {
+                in.title = QStringLiteral("The \"best\" tools");
+                in.linkText = QStringLiteral("<b class=\"x\">visit us</b>");
+                in.message = QStringLiteral("\"Welcome!\"");
+            },
+            { { QStringLiteral("<title>Cheap Tools</title>"), QStringLiteral("<title>The \"best\" tools</title>") },
+                { QStringLiteral(">visit us</a>"), QStringLiteral("><b class=\"x\">visit us</b></a>") },
+                { QStringLiteral("<H1>Welcome!</H1>"), QStringLiteral("<H1>\"Welcome!\"</H1>") } } }),
+    [](const testing::TestParamInfo<QuoteCase>& info) { return std::string(info.param.name); });
 
 // However the text widget hands over its line breaks, the page holds CR LF.
 class MultiLineDescription : public testing::TestWithParam<const char16_t*> { };

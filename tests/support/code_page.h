@@ -8,7 +8,7 @@
 #endif
 
 // Tests of 8-bit text that holds letters beyond ASCII expect Windows's Western code page, 1252, as the
-// test runs under Wine set up; Linux reads such bytes as Latin-1, which agrees with it on letters.
+// test runs under Wine set up; Linux reads such bytes as Windows-1252 too.
 inline bool westernCodePage()
 {
 #ifdef Q_OS_WIN

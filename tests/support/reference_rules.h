@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <utility>
+
 // The program's rules for keyword lists and page names, written the plain way, as oracles for the
 // property test and the fuzz targets.
 
@@ -39,7 +41,8 @@ inline QStringList referenceKeywordLines(QByteArray bytes)
         // Qt's Windows decoder drops a NUL that ends its input: a last byte of its own keeps it.
         text = QString::fromLocal8Bit(bytes + 'x').chopped(1);
 #else
-        text = QString::fromLatin1(bytes);
+        // ICU's Windows-1252 takes the five bytes it leaves unassigned for Latin-1's U+0081, U+008D ...
+        text = QStringDecoder("windows-1252")(bytes);
 #endif
     if (text.isEmpty())
         return {};
@@ -56,6 +59,19 @@ inline QStringList referenceKeywordLines(QByteArray bytes)
 inline bool referenceRefusedCharacter(char16_t u)
 {
     return u < 0x20 || u == 0x7F || QStringView(u"/\\<>:\"|?*").contains(QChar(u));
+}
+
+// Signs that do not show or that turn the text's direction (and the control characters from U+0080 on), which no
+// page name holds; the joiners U+200C and U+200D are kept.
+inline bool referenceInvisibleSign(char32_t c)
+{
+    const std::pair<char32_t, char32_t> ranges[]
+        = { { 0x80, 0x9F }, { 0xAD, 0xAD }, { 0x61C, 0x61C }, { 0x200B, 0x200B }, { 0x200E, 0x200F },
+              { 0x2028, 0x202E }, { 0x2060, 0x2060 }, { 0x2066, 0x2069 }, { 0xFEFF, 0xFEFF } };
+    for (const auto& [first, last] : ranges)
+        if (c >= first && c <= last)
+            return true;
+    return false;
 }
 
 // Windows compares device names in ASCII letters only, and takes the part before the first dot, without
@@ -82,7 +98,7 @@ inline bool referenceStemRefused(const QString& stem)
     if (name.toUtf8().size() > 255 || name.size() > 255)
         return true;
     for (const QChar c : stem)
-        if (referenceRefusedCharacter(c.unicode()))
+        if (referenceRefusedCharacter(c.unicode()) || referenceInvisibleSign(c.unicode()))
             return true;
     for (qsizetype i = 0; i < stem.size(); ++i) { // half of a pair of UTF-16 units, which no name holds
         if (stem.at(i).isHighSurrogate() && i + 1 < stem.size() && stem.at(i + 1).isLowSurrogate())

@@ -138,7 +138,13 @@ INSTANTIATE_TEST_SUITE_P(Table, HomeNamedInBytes,
         HomeCase { "SurrogateHalf", "\xED\xA0\x80", HomeEntry::Folder, "\\xED\\xA0\\x80", isNotUtf8 },
         HomeCase { "CharacterCutShort", "caf\xC3", HomeEntry::Folder, "caf\\xC3", isNotUtf8 },
         HomeCase { "StrayByteAmongUtf8", "caf\xC3\xA9-\xE9t\xC3\xA9", HomeEntry::Folder, "café-\\xE9té", isNotUtf8 },
-        HomeCase { "ControlByteBesideStray", "a\x01\xE9", HomeEntry::Folder, "a\\x01\\xE9", isNotUtf8 }),
+        HomeCase { "ControlByteBesideStray", "a\x01\xE9", HomeEntry::Folder, "a\\x01\\xE9", isNotUtf8 },
+        // A sign that does not show, or that turns the text around, is shown by its bytes as a control byte is.
+        HomeCase {
+            "InvisibleSignBesideStray", "a\xE2\x80\x8B\xE9", HomeEntry::Folder, "a\\xE2\\x80\\x8B\\xE9", isNotUtf8 },
+        HomeCase { "DirectionOverrideBesideStray", "a\xE2\x80\xAE\xE9", HomeEntry::Folder, "a\\xE2\\x80\\xAE\\xE9",
+            isNotUtf8 },
+        HomeCase { "JoinerBesideStray", "a\xE2\x80\x8D\xE9", HomeEntry::Folder, "a\u200D\\xE9", isNotUtf8 }),
     [](const testing::TestParamInfo<HomeCase>& info) { return info.param.name; });
 #endif
 
