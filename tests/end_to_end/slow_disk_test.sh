@@ -8,7 +8,8 @@
 #  - Cancel clicked, or SIGTERM, once every page is named and before the closing message: the message comes
 #    at once (within 2 s, where the flush has seconds to go), and says how many pages were written and that
 #    the disk had not yet confirmed them (on standard output as a message, or on standard error as the
-#    outcome of a run ended by a signal).
+#    outcome of a run ended by a signal). Ended by SIGTERM, the process itself ends once the flush under way
+#    returns, as any process whose call waits on the disk does.
 # Usage: slow_disk_test.sh DRIVER SLOW_STORE   (as root)
 set -u
 driver=$1
@@ -60,7 +61,9 @@ awk -v s="$flush_seconds" -v at_once="$at_once_seconds" 'BEGIN { exit !(s > 2 * 
   echo "$name: the flush took only $flush_seconds s here: the cases below show little"
 kill -TERM "$pid"
 
-outcome_given() { said_message "$out" || ended "$pid"; }
+# The message the driver shows, or the outcome it tells on standard error when a signal ends the run.
+outcome_told() { grep -q '^\(The run was cancelled after \|HTML files created in \)' "$out.errors"; }
+outcome_given() { said_message "$out" || outcome_told; }
 
 # ended_during_flush NAME HOW: the run's flush ended by HOW (a function), then the message checked.
 ended_during_flush() {
@@ -73,12 +76,15 @@ ended_during_flush() {
   took=$(seconds_since "$began")
   await_message 1
   outcome=$message
-  [ -n "$outcome" ] || outcome=$(cat "$out.errors")
+  [ -n "$outcome" ] || outcome=$(sed -n '/^\(The run was cancelled after \|HTML files created in \)/,$p' "$out.errors")
   echo "$name: the outcome came $took s after the flush was ended: ${outcome%%$'\n'*}"
   awk -v s="$took" -v at_once="$at_once_seconds" 'BEGIN { exit !(s <= at_once) }' ||
     fail "$name: the outcome came $took s after, not at once"
   grep -qF -- "$keywords" <<<"$outcome" && grep -qF -- "$unconfirmed_text" <<<"$outcome" ||
     fail "$name: the outcome does not say that $keywords pages were written and not yet confirmed by the disk: $outcome"
+  if [ -z "$message" ]; then
+    exits_within "$pid" 300 || fail "$name: the program did not end once the disk had taken the pages"
+  fi
   kill -TERM "$pid" 2>/dev/null
 }
 click_cancel() { touch "$scratch/$name.cancel"; }

@@ -48,15 +48,6 @@ ended_run_outcome() {
   sed -n '/^\(The run was cancelled after \|HTML files created in \)/,$p' "$1"
 }
 
-# Whether a flusher process of a run (kwpages-flush) still holds the folder.
-flusher_holds() {
-  local process
-  for process in $(pgrep -x kwpages-flush); do
-    readlink "/proc/$process/fd/"* 2>/dev/null | grep -qxF -- "$1" && return 0
-  done
-  return 1
-}
-
 # Waits for the process to end, and sets status; fails unless it ends within a minute.
 await_end() {
   local what=$1 i
@@ -168,12 +159,6 @@ kill_during_run() {
     fi
   else
     wait "$pid" 2>/dev/null
-    # The flusher of the killed program makes its last flush and ends on its own.
-    local looks=600
-    while flusher_holds "$folder" && [ "$((looks -= 1))" -gt 0 ]; do
-      sleep 0.1
-    done
-    ! flusher_holds "$folder" || fail "$what after ${delay}s: the killed program's flusher still runs a minute later"
   fi
   read -r pages broken < <(check_kw_pages "$folder")
   checked=$((checked + pages))
