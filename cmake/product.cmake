@@ -36,3 +36,18 @@ set(KWPAGES_FREEDOM_LINE "This is free software: you are free to change and redi
 set(KWPAGES_WARRANTY_LINE "There is NO WARRANTY, to the extent permitted by law.")
 set(KWPAGES_PAGES_LINE
   "The pages you make with Keyword Pages are yours: the licence covers the program, not your pages.")
+
+# The help pages of the web site are installed with the program, so that a user can read them whatever host the
+# build names: on Windows in the folder help beside the program, elsewhere with the package's documents. The
+# program names the page from where it finds itself.
+include(GNUInstallDirs)
+set(KWPAGES_HELP_PAGE search-engine-optimization.html)
+if(WIN32)
+  set(KWPAGES_HELP_INSTALL_DIR help)
+  set(KWPAGES_HELP_FROM_PROGRAM help)
+else()
+  set(KWPAGES_HELP_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/doc/keyword-pages/help)
+  file(RELATIVE_PATH KWPAGES_HELP_FROM_PROGRAM /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${KWPAGES_HELP_INSTALL_DIR})
+endif()
+# The source of a release, which the site offers beside the programs (packaging/source_tarball.cmake).
+set(KWPAGES_SOURCE_TARBALL keyword-pages-${PROJECT_VERSION}.tar.gz)

@@ -10,20 +10,12 @@ if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   set(kwpages_epoch_origin "from the environment")
 else()
   set(KWPAGES_SOURCE_DATE_EPOCH "")
-  find_package(Git QUIET)
-  if(GIT_FOUND)
-    # The source's own history only: a source unpacked inside some other repository has none.
-    execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${PROJECT_SOURCE_DIR}" rev-parse --show-toplevel
-      OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result ERROR_QUIET)
-    if(result EQUAL 0)
-      file(REAL_PATH "${top}" top)
-      file(REAL_PATH "${PROJECT_SOURCE_DIR}" source)
-      if(top STREQUAL source)
-        execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${PROJECT_SOURCE_DIR}" log -1 --format=%ct
-          OUTPUT_VARIABLE KWPAGES_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-        set(kwpages_epoch_origin "the last commit's date")
-      endif()
-    endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/own_checkout.cmake)
+  kwpages_own_checkout("${PROJECT_SOURCE_DIR}" kwpages_own_history)
+  if(kwpages_own_history)
+    execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${PROJECT_SOURCE_DIR}" log -1 --format=%ct
+      OUTPUT_VARIABLE KWPAGES_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    set(kwpages_epoch_origin "the last commit's date")
   endif()
   if(KWPAGES_SOURCE_DATE_EPOCH STREQUAL "")
     execute_process(COMMAND date -u -d "${KWPAGES_RELEASE_DATE}" +%s OUTPUT_VARIABLE KWPAGES_SOURCE_DATE_EPOCH

@@ -60,6 +60,7 @@ apt_get install -y -qq "$deb"
 echo "== dpkg -L keyword-pages"
 dpkg -L keyword-pages
 for doc in /usr/share/doc/keyword-pages/copyright /usr/share/doc/keyword-pages/changelog.gz \
+  /usr/share/doc/keyword-pages/help/search-engine-optimization.html \
   /usr/share/man/man1/keyword-pages.1.gz; do
   [ -f "$doc" ] || { echo "$doc is missing" >&2; exit 1; }
 done

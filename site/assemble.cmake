@@ -2,7 +2,10 @@
 # Assembles the web site into OUT_DIR, which is then ready to be copied to the web host as it is: the pages filled
 # in with the promotion host and the version, the pictures, the screenshots from docs/, and the downloads that
 # exist, each with its size and SHA-256 sum. A download that does not exist is shown as not available.
-# cmake -DSOURCE_DIR= -DDOCS_DIR= -DOUT_DIR= -DHOST= -DVERSION= -DINSTALLER= -DZIP= -DDEB_FOLDER= -P assemble.cmake
+# With -DINSTALLED=ON it assembles the copy of the help that is installed with the program instead: the same pages
+# and pictures, whose downloads table sends the reader to the site.
+# cmake -DSOURCE_DIR= -DDOCS_DIR= -DOUT_DIR= -DHOST= -DVERSION= -DINSTALLER= -DZIP= -DDEB_FOLDER= -DSOURCE_TARBALL=
+#   [-DINSTALLED=ON] -P assemble.cmake
 cmake_minimum_required(VERSION 3.25)
 
 foreach(folder SOURCE_DIR DOCS_DIR OUT_DIR)
@@ -11,7 +14,11 @@ endforeach()
 set(URL http://${HOST})
 file(REMOVE_RECURSE "${OUT_DIR}")
 file(MAKE_DIRECTORY "${OUT_DIR}")
-file(COPY "${SOURCE_DIR}/style.css" "${SOURCE_DIR}/plimbex.JPG" "${SOURCE_DIR}/favicon.ico" DESTINATION "${OUT_DIR}")
+file(COPY "${SOURCE_DIR}/style.css" "${SOURCE_DIR}/favicon.ico" DESTINATION "${OUT_DIR}")
+# The banner is the site's alone: every page's banner loads it from there.
+if(NOT INSTALLED)
+  file(COPY "${SOURCE_DIR}/plimbex.JPG" DESTINATION "${OUT_DIR}")
+endif()
 # The program's metainfo names screenshot.png.
 file(COPY_FILE "${DOCS_DIR}/window-linux.png" "${OUT_DIR}/screenshot.png")
 file(COPY_FILE "${DOCS_DIR}/window-windows.png" "${OUT_DIR}/screenshot-windows.png")
@@ -76,25 +83,45 @@ function(add_download what path name)
   set(DOWNLOAD_ROWS "${row}" PARENT_SCOPE)
 endfunction()
 
-file(MAKE_DIRECTORY "${OUT_DIR}/downloads")
-get_filename_component(installer_name "${INSTALLER}" NAME)
-get_filename_component(zip_name "${ZIP}" NAME)
-add_download("Windows installer" "${INSTALLER}" "${installer_name}")
-add_download("Windows, portable zip" "${ZIP}" "${zip_name}")
-# The package's name holds its architecture, which the build chose.
-file(GLOB debs LIST_DIRECTORIES false "${DEB_FOLDER}/keyword-pages_${VERSION}_*.deb")
-list(SORT debs)
-set(DEB_NAME keyword-pages_${VERSION}_amd64.deb)
-set(deb "")
-if(debs)
-  list(GET debs 0 deb)
-  get_filename_component(DEB_NAME "${deb}" NAME)
+if(INSTALLED)
+  string(JOIN "\n" DOWNLOAD_ROWS
+    "      <tr>"
+    "        <td colspan=\"4\">On the program's site: <a href=\"${URL}/index.html#downloads\">${URL}/</a></td>"
+    "      </tr>")
+  set(DEB_NAME keyword-pages_${VERSION}_amd64.deb)
+  set(SOURCE_NAME keyword-pages-${VERSION}.tar.gz)
+else()
+  file(MAKE_DIRECTORY "${OUT_DIR}/downloads")
+  get_filename_component(installer_name "${INSTALLER}" NAME)
+  get_filename_component(zip_name "${ZIP}" NAME)
+  add_download("Windows installer" "${INSTALLER}" "${installer_name}")
+  add_download("Windows, portable zip" "${ZIP}" "${zip_name}")
+  # The package's name holds its architecture, which the build chose.
+  file(GLOB debs LIST_DIRECTORIES false "${DEB_FOLDER}/keyword-pages_${VERSION}_*.deb")
+  list(SORT debs)
+  set(DEB_NAME keyword-pages_${VERSION}_amd64.deb)
+  set(deb "")
+  if(debs)
+    list(GET debs 0 deb)
+    get_filename_component(DEB_NAME "${deb}" NAME)
+  endif()
+  add_download("Debian 12 package" "${deb}" "${DEB_NAME}")
+  # The source of this version, from which the programs above are built (GPL version 3, section 6).
+  if(NOT SOURCE_TARBALL)
+    set(SOURCE_TARBALL keyword-pages-${VERSION}.tar.gz)
+  endif()
+  get_filename_component(source_name "${SOURCE_TARBALL}" NAME)
+  add_download("Source code" "${SOURCE_TARBALL}" "${source_name}")
+  set(SOURCE_NAME "${source_name}")
 endif()
-add_download("Debian 12 package" "${deb}" "${DEB_NAME}")
 
 file(GLOB pages RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.html.in")
 foreach(page IN LISTS pages)
   string(REGEX REPLACE "\\.in$" "" name "${page}")
   configure_file("${SOURCE_DIR}/${page}" "${OUT_DIR}/${name}" @ONLY)
 endforeach()
-message(STATUS "Web site for ${URL} assembled in ${OUT_DIR}")
+if(INSTALLED)
+  message(STATUS "The help for ${URL}, as installed with the program, assembled in ${OUT_DIR}")
+else()
+  message(STATUS "Web site for ${URL} assembled in ${OUT_DIR}")
+endif()

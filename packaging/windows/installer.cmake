@@ -31,8 +31,8 @@ set(kwpages_welcome
   "Setup will install Keyword Pages ${PROJECT_VERSION} on your computer. It costs nothing."
   "${KWPAGES_LICENSE_LINE}\\r\\n${KWPAGES_FREEDOM_LINE}\\r\\n${KWPAGES_WARRANTY_LINE}"
   "${KWPAGES_PAGES_LINE}"
-  "LICENSE.txt in the program's folder holds the licence, THIRD-PARTY-NOTICES.txt the libraries by others that \
-come with it."
+  "LICENSE.txt in the program's folder holds the licence, and THIRD-PARTY-NOTICES.txt names the libraries by \
+others that come with it and where their source is. The help is in the folder help, and in the Start menu."
   "$_CLICK")
 list(JOIN kwpages_welcome "\\r\\n\\r\\n" kwpages_welcome)
 set(kwpages_uninstall "Keyword Pages will be uninstalled from the following folder. C:\\ISP, with your keyword \
@@ -62,12 +62,23 @@ string(JOIN "\n" CPACK_NSIS_EXTRA_INSTALL_COMMANDS
   "SectionGetSize 0 $0"
   "WriteRegDWORD SHCTX \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\" \
 EstimatedSize $0")
+# The installer keeps the install folder under Software\<vendor>\<key>; CPack's uninstaller removes the key but
+# leaves the vendor's, empty. Both go, the vendor's only when nothing else is in it.
+string(JOIN "\n" CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
+  "DeleteRegKey SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\""
+  "DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")
 
+# The program's icon and pictures made of it (icons/render.sh), where NSIS would show its own.
 set(CPACK_NSIS_MUI_ICON ${CMAKE_CURRENT_SOURCE_DIR}/windows/keyword-pages.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_CURRENT_SOURCE_DIR}/windows/keyword-pages.ico)
+set(CPACK_NSIS_MUI_HEADERIMAGE ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer-header.bmp)
+set(CPACK_NSIS_MUI_WELCOMEFINISHPAGE_BITMAP ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer-welcome.bmp)
+set(CPACK_NSIS_MUI_UNWELCOMEFINISHPAGE_BITMAP ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer-welcome.bmp)
 set(CPACK_NSIS_INSTALLED_ICON_NAME keyword-pages.exe)
 set(CPACK_NSIS_URL_INFO_ABOUT "${CPACK_PACKAGE_HOMEPAGE_URL}")
 set(CPACK_NSIS_CONTACT "${CPACK_PACKAGE_CONTACT}")
 
-# The Start-menu entry, as a link to a path in the install folder: CPACK_PACKAGE_EXECUTABLES would look in bin/.
-set(CPACK_NSIS_MENU_LINKS keyword-pages.exe "Keyword Pages")
+# The Start-menu entries, as links to paths in the install folder (CPACK_PACKAGE_EXECUTABLES would look in bin/):
+# the program, and its help as installed beside it.
+set(CPACK_NSIS_MENU_LINKS keyword-pages.exe "Keyword Pages"
+  "${KWPAGES_HELP_INSTALL_DIR}/${KWPAGES_HELP_PAGE}" "Keyword Pages help")

@@ -24,7 +24,7 @@ tar -C "$root" --exclude=./.git --exclude=./.cache --exclude-tag-all=CMakeCache.
 echo "Building the Windows program again in $work, SOURCE_DATE_EPOCH $epoch"
 (cd "$copy" && SOURCE_DATE_EPOCH=$epoch cmake --preset "$preset" -B "$work/build" -DKWPAGES_BUILD_TESTS=OFF \
   -DKWPAGES_PROMOTION_HOST="$host" >"$work/configure.log") || { cat "$work/configure.log"; exit 1; }
-cmake --build "$work/build" --target keyword-pages >"$work/build.log" || { tail -n 30 "$work/build.log"; exit 1; }
+cmake --build "$work/build" --target keyword-pages installed_help >"$work/build.log" || { tail -n 30 "$work/build.log"; exit 1; }
 cpack --config "$work/build/CPackConfig.cmake" -G "NSIS;ZIP" -B "$work/packages" >"$work/cpack.log" ||
   { cat "$work/cpack.log"; exit 1; }
 

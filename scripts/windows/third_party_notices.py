@@ -71,6 +71,11 @@ QT_PARTS = [
 PUBLIC_DOMAIN = "Public domain: no licence file; the copyright statement above is the whole of it."
 
 
+def snapshot(package, version):
+    """Where Debian keeps the source package PACKAGE of VERSION for good, once its mirrors have moved on."""
+    return f"https://snapshot.debian.org/package/{package}/{version.replace('+', '%2B')}/"
+
+
 def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout.strip()
 
@@ -197,6 +202,7 @@ def write_notices(tarball, work):
     qt_debian = debian_version("qt6-base-dev-tools")
     gcc_package = "gcc-mingw-w64-x86-64-posix-runtime"
     gcc_version = debian_version(gcc_package).split("+")[0].split("-")[0]
+    gcc_base = debian_version(gcc_package).split("+")[0] + "+" + debian_version(gcc_package).split("+")[1]
     mingw_package = "mingw-w64-x86-64-dev"
     mingw_version = debian_version(mingw_package).split("-")[0]
     nsis_version = debian_version("nsis")
@@ -214,11 +220,12 @@ def write_notices(tarball, work):
             ),
             *wrap(
                 f"Source: Debian's source package qt6-base {qt_debian}, of Debian 12: its upstream tarball "
-                f"{tarball_name}, SHA-256 {digest} (apt-get source qt6-base={qt_debian}, or "
-                f"https://snapshot.debian.org/package/qt6-base/). It was built without Debian's own patches, "
-                "with the changes to two files of the Windows platform plugin and the configuration that "
-                "scripts/windows/build-qt.sh makes, in Keyword Pages' source; that script and the toolchain file "
-                "it uses are at the end of this file."
+                f"{tarball_name}, SHA-256 {digest}, offered by Debian at {snapshot('qt6-base', qt_debian)} "
+                f"(apt-get source qt6-base={qt_debian}). It was built without Debian's own patches, with the "
+                "changes to two files of the Windows platform plugin and the configuration that "
+                "scripts/windows/build-qt.sh in Keyword Pages' source makes: by that script, or by an equivalent "
+                "one that makes the same changes with the same configuration from the same tarball, as the Qt "
+                "in these packages was. The script and the toolchain file it uses are at the end of this file."
             ),
         ],
     )
@@ -232,7 +239,8 @@ def write_notices(tarball, work):
             lines += wrap(f"Licence: {licence}: text {notices.text((COMMON / 'CC0-1.0').read_text())}.")
         elif "LicenseFile" in part:
             licence_text = (part["folder"] / part["LicenseFile"]).read_text(errors="replace")
-            lines += wrap(f"Licence: {licence}: text {notices.text(licence_text)}.")
+            # A licence file's own byte-order mark would stand in the middle of this text.
+            lines += wrap(f"Licence: {licence}: text {notices.text(licence_text.lstrip(chr(0xFEFF)))}.")
         else:
             lines += wrap(f"Licence: {PUBLIC_DOMAIN}")
         if part_id in ("freetype", "grayraster"):
@@ -253,7 +261,9 @@ def write_notices(tarball, work):
             ),
             *wrap(
                 f"Source: Debian's source packages {debian_source(gcc_package)} and gcc-12 "
-                f"{debian_version(gcc_package).split('+')[0]}, of Debian 12 (apt-get source gcc-mingw-w64)."
+                f"{gcc_base}, of Debian 12, offered by Debian at "
+                f"{snapshot(*debian_source(gcc_package).split())} and {snapshot('gcc-12', gcc_base)} (apt-get "
+                f"source gcc-mingw-w64={debian_source(gcc_package).split()[1]})."
             ),
         ],
     )
@@ -294,7 +304,11 @@ def write_notices(tarball, work):
                 "the mingw-w64 project; Licence: ZPL-2.1: text "
                 f"{notices.text(deb822_license(MINGW_COPYRIGHT, 'ZPL-2.1'))}."
             ),
-            *wrap(f"Source: Debian's source package {debian_source(mingw_package)}, of Debian 12."),
+            *wrap(
+                f"Source: Debian's source package {debian_source(mingw_package)}, of Debian 12, offered by Debian "
+                f"at {snapshot(*debian_source(mingw_package).split())} (apt-get source "
+                f"{debian_source(mingw_package).replace(' ', '=')})."
+            ),
         ],
     )
     notices.add(
@@ -306,7 +320,10 @@ def write_notices(tarball, work):
                 "(C) 1999-2006 Igor Pavlov; Licence: CPL-1.0 with a special exception: text "
                 f"{notices.text(deb822_license(NSIS_COPYRIGHT, 'lzma-cpl-exception'))}."
             ),
-            *wrap(f"Source: Debian's source package nsis {nsis_version}, of Debian 12."),
+            *wrap(
+                f"Source: Debian's source package nsis {nsis_version}, of Debian 12, offered by Debian at "
+                f"{snapshot('nsis', nsis_version)} (apt-get source nsis={nsis_version})."
+            ),
         ],
     )
 
@@ -320,6 +337,11 @@ def write_notices(tarball, work):
         values["KWPAGES_WARRANTY_LINE"],
         values["KWPAGES_PAGES_LINE"],
         "The licence's full text is LICENSE.txt, beside this file.",
+        *wrap(
+            f"Its source, from which this program is built: keyword-pages-{values['VERSION']}.tar.gz, offered "
+            "beside these packages in the downloads of the program's web site.",
+            "",
+        ),
         "",
         *wrap(
             "Beside keyword-pages.exe lie libraries by others, each free software under its own licence. Below, "
@@ -337,7 +359,7 @@ def write_notices(tarball, work):
         out += [rule, f"Text {number}", rule, "", body, ""]
     for script in ("scripts/windows/build-qt.sh", "scripts/windows/mingw-w64-x86_64.cmake"):
         rule = "=" * 78
-        out += [rule, f"{script}, as it built the Qt above", rule, "", (ROOT / script).read_text().rstrip("\n"), ""]
+        out += [rule, f"{script}, in Keyword Pages' source", rule, "", (ROOT / script).read_text().rstrip("\n"), ""]
     OUTPUT.write_text("\n".join(line.rstrip() for line in out).rstrip("\n") + "\n")
     print(f"{OUTPUT.relative_to(ROOT)}: {len(notices.parts)} parts, {len(notices.texts)} licence texts")
 

@@ -7,6 +7,7 @@
 #include "platform/system_folders.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -30,8 +31,8 @@ QString workingFolderNamed(const WorkingFolderLocation& location)
 
 } // namespace
 
-std::optional<CommandLineAnswer> answerCommandLine(
-    const QStringList& arguments, const std::function<WorkingFolderLocation()>& workingFolder)
+std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments,
+    const std::function<WorkingFolderLocation()>& workingFolder, const std::function<QString()>& helpPage)
 {
     QCommandLineParser parser;
     // Qt's own options are single words after one dash: "-platform" is not "-p -l -a ...".
@@ -59,7 +60,7 @@ std::optional<CommandLineAnswer> answerCommandLine(
         parser.setApplicationDescription(
             QStringLiteral("Writes one HTML page per keyword of list.txt in its working folder, from the fields of "
                            "its window.\nIts working folder, which holds list.txt and the pages: ")
-            + workingFolderNamed(workingFolder()));
+            + workingFolderNamed(workingFolder()) + QStringLiteral("\nThe help, on this computer: ") + helpPage());
         // Without an application object Qt cannot know the program's name for the usage line.
         QString text = parser.helpText();
         text.replace(QStringLiteral("<executable_name>"), programName);
@@ -83,9 +84,16 @@ std::optional<CommandLineAnswer> answerCommandLine(
     if (parser.isSet(version))
         return CommandLineAnswer { 0,
             Product::applicationTitle.toString() + u' ' + Product::version.toString() + u'\n'
-                + Product::licenseLines.toString() + u'\n',
+                + Product::copyrightLine.toString() + u'\n' + Product::licenseLines.toString() + u'\n',
             false };
     return std::nullopt;
+}
+
+QString installedHelpPage()
+{
+    const QString folder = programFolder();
+    const QString page = Product::helpFromProgram.toString();
+    return nativePath(folder.isEmpty() ? page : QDir::cleanPath(folder + u'/' + page));
 }
 
 std::optional<int> handleCommandLine(int argc, char* argv[])
@@ -93,8 +101,8 @@ std::optional<int> handleCommandLine(int argc, char* argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const std::optional<CommandLineAnswer> answer
-        = answerCommandLine(arguments, [] { return defaultWorkingFolder(Product::applicationTitle.toString()); });
+    const std::optional<CommandLineAnswer> answer = answerCommandLine(
+        arguments, [] { return defaultWorkingFolder(Product::applicationTitle.toString()); }, installedHelpPage);
     if (answer) {
         showCommandLineText(Product::applicationTitle.toString(), answer->text, answer->error);
         return answer->status;

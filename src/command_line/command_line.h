@@ -19,10 +19,13 @@ struct CommandLineAnswer {
 // The answer to --help, --version, an option the program does not know or an argument that is no option; nothing
 // when the window is to start. arguments are the program's, its path first. Qt's own options (-platform, -style
 // ...) are let through for the application object, which is made only afterwards: answering needs no display.
-// workingFolder tells where the program keeps its list and pages, for the usage; it is asked only for an answer
-// that shows the usage.
-std::optional<CommandLineAnswer> answerCommandLine(
-    const QStringList& arguments, const std::function<WorkingFolderLocation()>& workingFolder);
+// workingFolder tells where the program keeps its list and pages, and helpPage where the help installed with it
+// lies, for the usage; each is asked only for an answer that shows the usage.
+std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments,
+    const std::function<WorkingFolderLocation()>& workingFolder, const std::function<QString()>& helpPage);
+
+// The help page installed with the program, as the system writes its path, found from where the program lies.
+QString installedHelpPage();
 
 // The one line the program says, and its exit status, when its window can have no display (started over SSH
 // without X forwarding, say), instead of letting Qt end it with a core dump.

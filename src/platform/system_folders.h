@@ -11,5 +11,8 @@ QString fixedWorkingFolder();
 // The user's home folder in the bytes of the environment's HOME, which need not be UTF-8; maybe empty.
 QByteArray homeFolderName();
 
+// The folder that holds the running program, with '/' separators; empty where the system does not tell.
+QString programFolder();
+
 // A path as the user's system writes it, for messages.
 QString nativePath(const QString& folder);

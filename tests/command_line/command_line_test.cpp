@@ -11,18 +11,21 @@ namespace {
 
 const QString usage = QStringLiteral("Usage: keyword-pages [options]\n");
 const QString version = QStringLiteral("Keyword Pages ") + Product::version.toString()
-    + QStringLiteral("\nLicense GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    + QStringLiteral("\nCopyright (C) 2026 Keyword Pages maintainers.\nLicense GPLv3+: GNU GPL version 3 or later "
+                     "<https://gnu.org/licenses/gpl.html>.\n"
                      "This is free software: you are free to change and redistribute it.\n"
                      "There is NO WARRANTY, to the extent permitted by law.\n");
 const QString qtOptionsAccepted = QStringLiteral("Qt's standard options");
 const QString plainArgumentRefused = QStringLiteral(
     "Unexpected argument '%1'. The program takes no file: it reads its keywords from list.txt in its working folder.");
 const WorkingFolderLocation annsFolder { QStringLiteral("/home/ann/ISP"), {} };
+const QString installedHelp = QStringLiteral("/usr/share/doc/keyword-pages/help/search-engine-optimization.html");
 
 std::optional<CommandLineAnswer> answer(const QStringList& arguments, const WorkingFolderLocation& folder = annsFolder)
 {
     return answerCommandLine(
-        QStringList { QStringLiteral("/usr/bin/keyword-pages") } + arguments, [&folder] { return folder; });
+        QStringList { QStringLiteral("/usr/bin/keyword-pages") } + arguments, [&folder] { return folder; },
+        [] { return installedHelp; });
 }
 
 struct CommandLineCase {
@@ -115,6 +118,28 @@ TEST_P(CommandLineHelp, NamesTheWorkingFolder)
     }
 }
 
+// The help on the site may be out of reach (the site's host is fixed in each build); the copy installed with the
+// program is not, and the usage names it wherever it shows.
+TEST(CommandLineUsage, NamesTheHelpOnThisComputer)
+{
+    for (const char* asked : { "--help", "--frobnicate", "list.txt" }) {
+        const std::optional<CommandLineAnswer> answered = answer({ QString::fromLatin1(asked) });
+        ASSERT_TRUE(answered.has_value()) << asked;
+        EXPECT_TRUE(answered->text.contains(QStringLiteral("\nThe help, on this computer: ") + installedHelp + u'\n'))
+            << asked << ": " << answered->text.toStdString();
+    }
+}
+
+// The help lies where the packages put it, found from the program's own folder.
+TEST(CommandLineUsage, FindsTheInstalledHelpFromTheProgramsFolder)
+{
+    const QString page = installedHelpPage();
+    EXPECT_TRUE(page.endsWith(QDir::toNativeSeparators(QStringLiteral("help/search-engine-optimization.html"))))
+        << page.toStdString();
+    EXPECT_TRUE(QDir::isAbsolutePath(page)) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral(".."))) << page.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Locations, CommandLineHelp,
     testing::Values(WorkingFolderCase { "InTheHomeFolder", annsFolder, QDir::toNativeSeparators(annsFolder.folder) },
         WorkingFolderCase { "FixedForEveryUser", { QStringLiteral("C:/ISP"), {} }, QDir::toNativeSeparators("C:/ISP") },
@@ -127,16 +152,23 @@ INSTANTIATE_TEST_SUITE_P(Locations, CommandLineHelp,
 TEST(CommandLineHelp, AsksForTheWorkingFolderOnlyToNameIt)
 {
     int asked = 0;
+    int helpAsked = 0;
     const auto folder = [&asked] {
         ++asked;
         return annsFolder;
     };
+    const auto help = [&helpAsked] {
+        ++helpAsked;
+        return installedHelp;
+    };
     const QString program = QStringLiteral("keyword-pages");
-    EXPECT_FALSE(answerCommandLine({ program }, folder).has_value());
-    EXPECT_TRUE(answerCommandLine({ program, QStringLiteral("--version") }, folder).has_value());
+    EXPECT_FALSE(answerCommandLine({ program }, folder, help).has_value());
+    EXPECT_TRUE(answerCommandLine({ program, QStringLiteral("--version") }, folder, help).has_value());
     EXPECT_EQ(asked, 0);
-    EXPECT_TRUE(answerCommandLine({ program, QStringLiteral("--help") }, folder).has_value());
+    EXPECT_EQ(helpAsked, 0);
+    EXPECT_TRUE(answerCommandLine({ program, QStringLiteral("--help") }, folder, help).has_value());
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(helpAsked, 1);
 }
 
 } // namespace

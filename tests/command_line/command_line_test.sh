@@ -43,6 +43,7 @@ expect_status() {
 run version --version
 expect_status version 0
 expected_version="Keyword Pages $version
+Copyright (C) 2026 Keyword Pages maintainers.
 License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.
 This is free software: you are free to change and redistribute it.
 There is NO WARRANTY, to the extent permitted by law."
@@ -57,6 +58,11 @@ grep -q -- "--help" "$out/help.out" || fail "--help does not list --help"
 grep -qxF "Its working folder, which holds list.txt and the pages: $out/home/ISP" "$out/help.out" ||
   fail "--help does not name the working folder: $(cat "$out/help.out")"
 grep -q "^Qt's standard options, .* are accepted as well" "$out/help.out" || fail "--help does not accept Qt's options"
+# The help installed with the program, where the package puts it beside the program's folder: for a program in
+# PREFIX/bin, PREFIX/share/doc/keyword-pages/help (packaging.install_tree finds the page there).
+help_page=$(realpath -m "$(dirname "$(realpath "$program")")/../share/doc/keyword-pages/help/search-engine-optimization.html")
+grep -qxF "The help, on this computer: $help_page" "$out/help.out" ||
+  fail "--help does not name the help on this computer, $help_page: $(cat "$out/help.out")"
 [ ! -s "$out/help.err" ] || fail "--help wrote to standard error: $(cat "$out/help.err")"
 
 home_unset=1 run help-without-home --help

@@ -90,6 +90,28 @@ if(NOT result EQUAL 0 OR NOT changelog MATCHES "^keyword-pages \\(${VERSION}\\) 
   message(FATAL_ERROR "changelog.gz does not begin with version ${VERSION}:\n${changelog}")
 endif()
 
+# The help that the package installs, as its desktop entry's Help, the manual page and the copyright's Source name
+# it; the desktop entry as installed is valid.
+set(help /usr/share/doc/keyword-pages/help/search-engine-optimization.html)
+if(NOT EXISTS "${unpacked}${help}")
+  message(FATAL_ERROR "The package holds no ${help}")
+endif()
+file(READ "${unpacked}/usr/share/applications/${APP_ID}.desktop" desktop)
+if(NOT desktop MATCHES "\n\\[Desktop Action help\\]\nName=Help\nExec=xdg-open \"${help}\"\n")
+  message(FATAL_ERROR "The package's desktop entry has no Help that opens ${help}:\n${desktop}")
+endif()
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
+execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${unpacked}/usr/share/applications/${APP_ID}.desktop"
+  RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
+if(NOT result EQUAL 0 OR report MATCHES "(warning|error):")
+  message(FATAL_ERROR "desktop-file-validate on the package's desktop entry:\n${report}")
+endif()
+expect_manual_names_help("${unpacked}/usr/share/man/man1/keyword-pages.1.gz" "${help}")
+list(FIND copyright "Source: ${HOMEPAGE}/downloads/keyword-pages-${VERSION}.tar.gz" found)
+if(found EQUAL -1)
+  message(FATAL_ERROR "The copyright's Source does not name the source tarball on the site:\n${copyright}")
+endif()
+
 # The licence as the package tells it: the program free software under the GPL, version 3 or later, for all of
 # its files, the pages a user makes outside it; in the copyright, the metainfo and the manual page alike.
 set(pages_line "The pages you make with Keyword Pages are yours: the licence covers the program, not your pages.")

@@ -29,7 +29,7 @@ build() {
   folder=$work/$name/build
   env "$@" "$cmake" -S "$source" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DKWPAGES_BUILD_TESTS=OFF \
     >"$work/$name.configure.log" 2>&1 || { cat "$work/$name.configure.log"; return 1; }
-  "$cmake" --build "$folder" --target keyword-pages >"$work/$name.build.log" 2>&1 ||
+  "$cmake" --build "$folder" --target keyword-pages installed_help >"$work/$name.build.log" 2>&1 ||
     { tail -n 30 "$work/$name.build.log"; return 1; }
   (cd "$folder" && "$cpack" -G DEB -B "$work/$name/package") >"$work/$name.cpack.log" 2>&1 ||
     { cat "$work/$name.cpack.log"; return 1; }

@@ -32,10 +32,32 @@ endfunction()
 
 # The desktop entry starts the installed program and names the installed icon.
 set(desktop "${PREFIX}/share/applications/${APP_ID}.desktop")
+# The entry's own keys come before its actions' groups.
 file(STRINGS "${desktop}" exec REGEX "^Exec=")
+list(GET exec 0 exec)
 file(STRINGS "${desktop}" icon REGEX "^Icon=")
 expect_equal("Exec of the desktop entry" "${exec}" "Exec=keyword-pages")
 expect_equal("Icon of the desktop entry" "${icon}" "Icon=${APP_ID}")
+
+# The desktop entry's Help opens the help installed under this prefix, which names the help's other page, and the
+# program's --help and the manual page name that page.
+set(help "${PREFIX}/share/doc/keyword-pages/help/search-engine-optimization.html")
+file(READ "${desktop}" desktop_text)
+string(REGEX MATCH "\nActions=([^\n]*)\n" _ "${desktop_text}")
+expect_equal("Actions of the desktop entry" "${CMAKE_MATCH_1}" "help;")
+string(REGEX MATCH "\n\\[Desktop Action help\\]\nName=([^\n]*)\nExec=([^\n]*)\n" _ "${desktop_text}")
+expect_equal("Name of the desktop entry's help action" "${CMAKE_MATCH_1}" "Help")
+expect_equal("Exec of the desktop entry's help action" "${CMAKE_MATCH_2}" "xdg-open \"${help}\"")
+file(READ "${help}" help_page)
+if(NOT help_page MATCHES "<a href=\"index.html\">Home</a>" OR NOT EXISTS "${PREFIX}/share/doc/keyword-pages/help/index.html")
+  message(FATAL_ERROR "The installed help ${help} does not lead to its home page beside it")
+endif()
+execute_process(COMMAND "${PREFIX}/bin/keyword-pages" --help OUTPUT_VARIABLE usage RESULT_VARIABLE result)
+string(FIND "${usage}" "\nThe help, on this computer: ${help}\n" found)
+if(NOT result EQUAL 0 OR found EQUAL -1)
+  message(FATAL_ERROR "The installed program's --help does not name ${help} (${result}):\n${usage}")
+endif()
+expect_manual_names_help("${PREFIX}/share/man/man1/keyword-pages.1.gz" "${help}")
 
 # The metainfo has the application's id, launches that desktop entry, and its newest release is this version.
 file(READ "${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml" metainfo)

@@ -22,6 +22,7 @@ VERSION = "1.2.3"
 INSTALLER = f"keyword-pages-{VERSION}-win64.exe"
 ZIP = f"keyword-pages-{VERSION}-win64.zip"
 DEB = f"keyword-pages_{VERSION}_amd64.deb"
+SOURCE = f"keyword-pages-{VERSION}.tar.gz"
 NOT_AVAILABLE = "not available yet"
 # SHA-256 of "abc" and of nothing, from FIPS 180-2 and its examples.
 ABC_SUM = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"
@@ -57,13 +58,16 @@ class DownloadRows(html.parser.HTMLParser):
             self.cell += data
 
 
-def assemble(folder, files):
-    """Assembles the site from a build whose downloads are `files` (name: bytes); returns the site's folder."""
-    windows, release = folder / "build-windows", folder / "build-release"
+def assemble(folder, files, installed=False):
+    """Assembles the site from a build whose downloads are `files` (name: bytes), or with `installed` the help
+    installed with the program; returns the site's folder."""
+    windows, release, build = folder / "build-windows", folder / "build-release", folder / "build"
     windows.mkdir()
     release.mkdir()
+    build.mkdir()
     for name, content in files.items():
-        (release if name.endswith(".deb") else windows).joinpath(name).write_bytes(content)
+        folder_of = {".deb": release, ".gz": build}.get(Path(name).suffix, windows)
+        folder_of.joinpath(name).write_bytes(content)
     site = folder / "site"
     subprocess.run(
         [
@@ -76,6 +80,8 @@ def assemble(folder, files):
             f"-DINSTALLER={windows / INSTALLER}",
             f"-DZIP={windows / ZIP}",
             f"-DDEB_FOLDER={release}",
+            f"-DSOURCE_TARBALL={build / SOURCE}",
+            f"-DINSTALLED={'ON' if installed else 'OFF'}",
             "-P",
             f"{SOURCE_DIR}/site/assemble.cmake",
         ],
@@ -98,11 +104,16 @@ MILLION_AND_MORE = b"k" * 1_234_567
 CASES = {
     "nothing built": (
         {},
-        [missing("Windows installer", INSTALLER), missing("Windows, portable zip", ZIP), missing("Debian 12 package", DEB)],
+        [
+            missing("Windows installer", INSTALLER),
+            missing("Windows, portable zip", ZIP),
+            missing("Debian 12 package", DEB),
+            missing("Source code", SOURCE),
+        ],
     ),
     "everything built": (
         # A package of another version beside this one's is not offered.
-        {INSTALLER: b"abc", ZIP: MILLION_AND_MORE, DEB: b"", "keyword-pages_9.9.9_amd64.deb": b"old"},
+        {INSTALLER: b"abc", ZIP: MILLION_AND_MORE, DEB: b"", "keyword-pages_9.9.9_amd64.deb": b"old", SOURCE: b"abc"},
         [
             available("Windows installer", INSTALLER, "3 bytes", ABC_SUM),
             available(
@@ -112,6 +123,7 @@ CASES = {
                 hashlib.sha256(MILLION_AND_MORE).hexdigest(),
             ),
             available("Debian 12 package", DEB, "0 bytes", EMPTY_SUM),
+            available("Source code", SOURCE, "3 bytes", ABC_SUM),
         ],
     ),
     "only a package for another architecture": (
@@ -125,6 +137,7 @@ CASES = {
                 "12.3 kB (12,345 bytes)",
                 hashlib.sha256(b"x" * 12_345).hexdigest(),
             ),
+            missing("Source code", SOURCE),
         ],
     ),
 }
@@ -172,6 +185,29 @@ class Downloads(unittest.TestCase):
             )
             self.assertEqual((site / "screenshot.png").read_bytes(), (SOURCE_DIR / "docs/window-linux.png").read_bytes())
 
+    def test_the_help_installed_with_the_program(self):
+        """The same pages and pictures, without the downloads and the banner's picture, which are the site's: the
+        downloads table leads there."""
+        with tempfile.TemporaryDirectory() as folder:
+            site = assemble(Path(folder), {INSTALLER: b"abc", SOURCE: b"abc"}, installed=True)
+            self.assertEqual(
+                sorted(path.name for path in site.iterdir()),
+                [
+                    "favicon.ico",
+                    "index.html",
+                    "screenshot-windows.png",
+                    "screenshot.png",
+                    "search-engine-optimization.html",
+                    "style.css",
+                ],
+            )
+            home = (site / "index.html").read_text(encoding="utf-8")
+            parser = DownloadRows()
+            parser.feed(home)
+            self.assertEqual(parser.rows, [[(f"On the program's site: http://{HOST}/", f"http://{HOST}/index.html#downloads")]])
+            for page in site.glob("*.html"):
+                self.assertIsNone(re.search(r"@[A-Z_]+@", page.read_text(encoding="utf-8")), page.name)
+
     def test_licence_and_terms(self):
         """The home page's terms in the words the program, its packages and its manual page use."""
         with tempfile.TemporaryDirectory() as folder:
@@ -188,6 +224,9 @@ class Downloads(unittest.TestCase):
             f"which your visitors' browsers load from {HOST} each time a page is viewed",
             "LICENSE.txt beside keyword-pages.exe on Windows",
             "THIRD-PARTY-NOTICES.txt, beside the program, names each with its version",
+            "names the exact source it was built from and where that is offered",
+            f"every download above is built from the source of Keyword Pages {VERSION}, {SOURCE}, offered in the "
+            "same table",
         ]:
             self.assertIn(words, text)
         self.assertIn('<a href="https://gnu.org/licenses/gpl.html">', terms.group(1))

@@ -4,16 +4,18 @@
 #  - the installer is a 64-bit program with its version and licence in its properties; it and its uninstaller
 #    show the program's icon;
 #  - the installer's pages, gone through as a person would, tell the licence in the program's words and ask no
-#    one to agree to one, name the install and Start-menu folders, show none of CPack's placeholder texts, and
-#    end offering to start the program, which then shows its window and prepares C:\ISP\list.txt;
+#    one to agree to one, name the install and Start-menu folders, show none of CPack's placeholder texts, show
+#    the program's own pictures rather than NSIS's, and end offering to start the program, which then shows its
+#    window and prepares C:\ISP\list.txt;
 #  - the installed keyword-pages.exe carries the icon, its version and its licence, and is a GUI program;
-#  - the program, its DLLs and plugins, its licence and the third-party notices are in place with a Start-menu
-#    entry and an uninstall entry with publisher, version, size and icon;
+#  - the program, its DLLs and plugins, its licence (ASCII) and the third-party notices (UTF-8 with its byte-order
+#    mark, as Notepad reads them right), and its help are in place with Start-menu entries for the program and the
+#    help and an uninstall entry with publisher, version, size and icon;
 #  - the program, started from the Start menu, shows its window;
 #  - lists saved as UTF-8, UTF-16 LE and ANSI make the same pages, byte for byte, and the closing message;
 #  - "write keywords" gives its instruction, then Notepad opens the list;
 #  - installing again over the install ("installer /S"), then the uninstaller, whose page says that C:\ISP stays,
-#    removes what was installed and leaves every byte of C:\ISP as it was;
+#    removes what was installed, files and registry keys, and leaves every byte of C:\ISP as it was;
 #  - the zip, unpacked into a folder with a blank in its name, runs from there.
 # The pages are read, and their buttons clicked, by WINDOW_TEXTS (tests/windows/window_texts.cpp).
 # Usage: installed_program_test.sh INSTALLER ZIP WINDOW_TEXTS   (on a display of its own: tests/support/with_xvfb.sh)
@@ -48,12 +50,16 @@ install_dir="$drive_c/Program Files/Keyword Pages"
 start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Keyword Pages"
 shortcut='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Keyword Pages\Keyword Pages.lnk'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Keyword Pages'
+# Where the installer keeps the install folder, under its publisher's key.
+vendor_key='HKLM\Software\Keyword Pages'
 main_title='for instructions'
 box_title='^Keyword Pages$'
 version=$(basename "$installer" | sed -n 's/^keyword-pages-\(.*\)-win64\.exe$/\1/p')
 # What the program needs beside it, and nothing else: no test DLL, no other platform, no test or benchmark program.
 program_files=(LICENSE.txt Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll THIRD-PARTY-NOTICES.txt keyword-pages.exe
-  libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll)
+  libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll
+  help/favicon.ico help/index.html help/screenshot-windows.png help/screenshot.png
+  help/search-engine-optimization.html help/style.css)
 # The licence in the program's words (cmake/product.cmake), as the installer's first page tells it.
 licence_lines=(
   "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>."
@@ -169,9 +175,22 @@ wait_for_page() {
   done
   printf '%s\n' "$texts"
 }
+# The program's pictures on the installer's pages (packaging/icons/render.sh): the welcome and finish pages' is
+# mostly the blue of the icon's drawing, the other pages' header mostly white with that blue in the icon. NSIS's own
+# have neither colour.
+pictures_of() { "$wine_run" "$window_texts" "$1" --pictures 2>/dev/null | tr -d '\r'; }
+welcome_picture='^picture [0-9]+x[0-9]+ 2b5797:[6-9][0-9] ffffff:'
+header_picture='^picture [0-9]+x[0-9]+ ffffff:[5-9][0-9] 2b5797:'
+expect_picture() {
+  local pictures
+  pictures=$(pictures_of "$1")
+  grep -Eq -- "$3" <<<"$pictures" || fail "the page '$2' does not show the program's picture: $(tr '\n' '/' <<<"$pictures")"
+}
+
 # go_through TITLE PAGE...: goes through the pages of the wizard TITLE as a person would. Each PAGE is
-# "heading|button|words|...": waits for the page with that heading, checks that it says each of the words (a line
-# of its own, or within a longer text), and clicks the button. Then checks that no page it saw shows CPack's own
+# "heading|button|picture|words|...": waits for the page with that heading, checks that it shows the picture (a
+# pattern for expect_picture, or nothing) and says each of the words (a line of its own, or within a longer text),
+# and clicks the button. Then checks that no page it saw shows CPack's own
 # texts, a licence to agree to, or NSIS's name.
 go_through() {
   local title=$1 page texts seen="" words fields
@@ -183,7 +202,8 @@ go_through() {
       break
     fi
     seen+="$texts"$'\n'
-    for words in "${fields[@]:2}"; do
+    [ -n "${fields[2]}" ] && expect_picture "$title" "${fields[0]}" "${fields[2]}"
+    for words in "${fields[@]:3}"; do
       grep -qF -- "$words" <<<"$texts" ||
         fail "the page '${fields[0]}' does not say '$words': $(tr '\n' '/' <<<"$texts")"
     done
@@ -200,12 +220,13 @@ go_through() {
 
 # --- The installer's pages, gone through as a person would.
 setup_pages=(
-  "Welcome to Keyword Pages Setup|Next >|${licence_lines[0]}|${licence_lines[1]}|${licence_lines[2]}|\
-${licence_lines[3]}|LICENSE.txt in the program's folder holds the licence, THIRD-PARTY-NOTICES.txt the \
-libraries by others that come with it."
-  "Choose Install Location|Next >|C:\\Program Files\\Keyword Pages"
-  "Choose Start Menu Folder|Install|Keyword Pages"
-  "Completing Keyword Pages Setup|Finish|[x] Run Keyword Pages"
+  "Welcome to Keyword Pages Setup|Next >|$welcome_picture|${licence_lines[0]}|${licence_lines[1]}|\
+${licence_lines[2]}|${licence_lines[3]}|LICENSE.txt in the program's folder holds the licence, and \
+THIRD-PARTY-NOTICES.txt names the libraries by others that come with it and where their source is. The help is \
+in the folder help, and in the Start menu."
+  "Choose Install Location|Next >|$header_picture|C:\\Program Files\\Keyword Pages"
+  "Choose Start Menu Folder|Install|$header_picture|Keyword Pages"
+  "Completing Keyword Pages Setup|Finish|$welcome_picture|[x] Run Keyword Pages"
 )
 "$wine_run" "$installer" >"$scratch/installer.log" 2>&1 &
 installer_pid=$!
@@ -237,11 +258,23 @@ fi
 [ "$(file_list "$install_dir")" = "$(sorted "${program_files[@]}" Uninstall.exe)" ] ||
   fail "the install folder holds: $(file_list "$install_dir" | tr '\n' ' ')"
 has_icon "$install_dir/Uninstall.exe" || fail "the uninstaller does not show the program's icon"
-# The licence and the notices as the source holds them, with the line ends of Windows.
-for text in LICENSE.txt:LICENSE THIRD-PARTY-NOTICES.txt:packaging/windows/THIRD-PARTY-NOTICES.txt; do
-  installed=$install_dir/${text%%:*}
-  tr -d '\r' <"$installed" | cmp -s - "$root/${text#*:}" || fail "${text%%:*} is not ${text#*:} of the source"
-  [ "$(grep -c $'\r$' "$installed")" = "$(wc -l <"$installed")" ] || fail "${text%%:*} has lines that end without CR LF"
+# The licence and the notices as the source holds them, with the line ends of Windows, in the bytes Notepad reads
+# right: the licence ASCII, the notices, which are not, UTF-8 with its byte-order mark.
+utf8_mark=$'\xef\xbb\xbf'
+for text in LICENSE.txt:LICENSE:ascii THIRD-PARTY-NOTICES.txt:packaging/windows/THIRD-PARTY-NOTICES.txt:utf-8; do
+  IFS=: read -r name source form <<<"$text"
+  installed=$install_dir/$name
+  mark=$(head -c 3 "$installed")
+  case $form in
+    ascii) LC_ALL=C grep -q '[^[:print:][:space:]]' "$installed" && fail "$name is not ASCII"
+      [ "$mark" != "$utf8_mark" ] || fail "$name, ASCII, begins with a byte-order mark" ;;
+    utf-8) [ "$mark" = "$utf8_mark" ] || fail "$name does not begin with UTF-8's byte-order mark"
+      iconv -f UTF-8 -t UTF-8 "$installed" >/dev/null 2>&1 || fail "$name is not UTF-8"
+      [ "$(grep -c "$utf8_mark" "$installed")" = 1 ] || fail "$name holds a byte-order mark after its start" ;;
+  esac
+  tail -c +"$([ "$mark" = "$utf8_mark" ] && echo 4 || echo 1)" "$installed" | tr -d '\r' | cmp -s - "$root/$source" ||
+    fail "$name is not $source of the source"
+  [ "$(grep -c $'\r$' "$installed")" = "$(wc -l <"$installed")" ] || fail "$name has lines that end without CR LF"
 done
 # The program file itself: its icon, a GUI program (no console window), its version in its properties.
 program=$install_dir/keyword-pages.exe
@@ -254,6 +287,11 @@ for pair in "ProductName Keyword Pages" "ProductVersion $version" "FileVersion $
 done
 grep -aqF 'C:\Program Files\Keyword Pages\keyword-pages.exe' "$start_menu/Keyword Pages.lnk" ||
   fail "no Start-menu entry that starts the installed program"
+grep -aqF 'C:\Program Files\Keyword Pages\help\search-engine-optimization.html' "$start_menu/Keyword Pages help.lnk" ||
+  fail "no Start-menu entry 'Keyword Pages help' that opens the installed help"
+grep -qF '<a href="index.html">Home</a>' "$install_dir/help/search-engine-optimization.html" ||
+  fail "the installed help does not lead to its home page beside it"
+"$wine_run" reg query "$vendor_key" >/dev/null 2>&1 || fail "the installer wrote no $vendor_key"
 entry=$("$wine_run" reg query "$uninstall_key" 2>/dev/null | tr -d '\r')
 for value in "DisplayName    REG_SZ    Keyword Pages" "DisplayVersion    REG_SZ    $version" \
   "Publisher    REG_SZ    Keyword Pages" "DisplayIcon    REG_SZ    C:\\Program Files\\Keyword Pages\\keyword-pages.exe" \
@@ -350,12 +388,13 @@ wait_for_wine
 status=$?
 [ "$status" -eq 0 ] || fail "the uninstaller exited with $status"
 go_through 'Keyword Pages Uninstall' \
-  "Uninstall Keyword Pages|Uninstall|C:\\ISP, with your keyword list and your pages, stays as it is." \
-  "Uninstallation Complete|Close"
+  "Uninstall Keyword Pages|Uninstall|$header_picture|C:\\ISP, with your keyword list and your pages, stays as it is." \
+  "Uninstallation Complete|Close|$header_picture"
 wait_for_wine
 [ ! -e "$install_dir" ] || fail "the install folder is still there: $(file_list "$install_dir" | tr '\n' ' ')"
 [ ! -e "$start_menu" ] || fail "the Start-menu folder is still there"
 "$wine_run" reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstall entry is still there"
+"$wine_run" reg query "$vendor_key" >/dev/null 2>&1 && fail "$vendor_key is still there"
 [ -n "$before" ] && [ "$before" = "$(isp_sums)" ] || fail "uninstalling changed C:\\ISP"
 
 # --- The zip, wherever it is unpacked.

@@ -51,8 +51,29 @@ endforeach()
 string(REPEAT "=" 78 rule)
 foreach(script scripts/windows/build-qt.sh scripts/windows/mingw-w64-x86_64.cmake)
   file(READ "${SOURCE_DIR}/${script}" text)
-  expect("${script} as it is now" "${script}, as it built the Qt above\n${rule}\n\n${text}")
+  expect("${script} as it is now" "${script}, in Keyword Pages' source\n${rule}\n\n${text}")
 endforeach()
+
+# The program's own source as the site offers it, and for the code by others in the packages the exact source and
+# where it is offered: Debian's lasting archive of each source package at its version.
+expect("where the program's source is" "Its source, from which this program is built: keyword-pages-${VERSION}.tar.gz,\n")
+string(REGEX MATCHALL "Source: Debian's source package[^\n]*(\n   [^\n]*)*" sources "${notices}")
+list(LENGTH sources count)
+if(NOT count EQUAL 4)
+  set(failures "${failures}\n  four sources of code by others (Qt, GCC, MinGW-w64, NSIS): found ${count}")
+endif()
+foreach(source IN LISTS sources)
+  if(NOT source MATCHES "offered[\n ]+by[\n ]+Debian[\n ]+at[\n ]+https://snapshot\\.debian\\.org/package/[^/ ]+/[0-9][^/ ]*/")
+    set(failures "${failures}\n  a source named without where it is offered: ${source}")
+  endif()
+endforeach()
+# Text for Notepad: the build gives it UTF-8's byte-order mark at its start (packaging/CMakeLists.txt), and a mark
+# inside, taken from a licence file, would be a stray character there.
+string(ASCII 239 187 191 utf8_mark)
+string(FIND "${notices}" "${utf8_mark}" found)
+if(NOT found EQUAL -1)
+  set(failures "${failures}\n  a byte-order mark at byte ${found}")
+endif()
 
 if(failures)
   message(FATAL_ERROR "${NOTICES} is stale (scripts/windows/third_party_notices.py writes it again):${failures}")

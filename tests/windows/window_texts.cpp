@@ -8,8 +8,14 @@
 //                                    such a window
 //   window_texts TITLE --click TEXT  clicks the visible, enabled button whose text, without its "&", is TEXT;
 //                                    exits 1 without such a window or button
+//   window_texts TITLE --pictures    prints each visible picture control as it is on the screen, one a line:
+//                                    "picture WIDTHxHEIGHT" and its three most frequent colours as "RRGGBB:share"
+//                                    with the share in per cent; exits 1 without such a window
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -114,18 +120,69 @@ void print(const std::wstring& text)
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), DWORD(bytes.size()), &written, nullptr);
 }
 
+// A picture control's pixels as the screen shows them, which is what a person sees of it.
+void printPicture(HWND control)
+{
+    RECT area {};
+    GetWindowRect(control, &area);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0)
+        return;
+    HDC screen = GetDC(nullptr);
+    HDC copy = CreateCompatibleDC(screen);
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    std::map<DWORD, int> counts;
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    for (int i = 0; i < width * height; ++i)
+        ++counts[pixels[i] & 0xFFFFFF];
+    SelectObject(copy, previous);
+    DeleteObject(bitmap);
+    DeleteDC(copy);
+    ReleaseDC(nullptr, screen);
+
+    std::vector<std::pair<int, DWORD>> frequent;
+    for (const auto& [colour, count] : counts)
+        frequent.emplace_back(count, colour);
+    std::sort(frequent.rbegin(), frequent.rend());
+    wchar_t line[256];
+    int used = swprintf(line, 256, L"picture %dx%d", width, height);
+    for (size_t i = 0; i < frequent.size() && i < 3; ++i)
+        used += swprintf(line + used, 256 - used, L" %06lx:%d", frequent[i].second,
+            int(frequent[i].first * 100LL / (width * height)));
+    print(line);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 2 && !(argc == 4 && std::wstring(argv[2]) == L"--click")) {
-        print(L"usage: window_texts TITLE [--click BUTTON]");
+    if (argc != 2 && !(argc == 4 && std::wstring(argv[2]) == L"--click")
+        && !(argc == 3 && std::wstring(argv[2]) == L"--pictures")) {
+        print(L"usage: window_texts TITLE [--click BUTTON | --pictures]");
         return 2;
     }
     const HWND window = findTopLevel(argv[1]);
     if (!window)
         return 1;
     const std::vector<HWND> controls = visibleControls(window);
+    if (argc == 3) {
+        for (HWND control : controls) {
+            if (className(control) == L"Static" && (GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP)
+                printPicture(control);
+        }
+        return 0;
+    }
     if (argc == 4) {
         for (HWND control : controls) {
             if (className(control) == L"Button" && IsWindowEnabled(control)
