@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "command_line/command_line.h"
-#include "main_window/background_run.h"
 #include "main_window/form1.h"
 #include "main_window/qt_message_boxes.h"
+#include "main_window/termination.h"
 #include "page_generation/product.h"
 #include "platform/desktop_document_opener.h"
 #include "platform/file_system.h"
 #include "platform/random_source.h"
-#include "platform/termination_signals.h"
 #include "working_folder/working_folder_location.h"
 
 #include <QApplication>
@@ -22,7 +21,8 @@ namespace {
 
 // Prepares the working folder and shows the window; false, after telling the user why, when the program cannot
 // start.
-bool start(std::unique_ptr<Form1>& window, const WindowServices& services, QtMessageBoxes& messages)
+bool start(
+    std::unique_ptr<Form1>& window, const WindowServices& services, QtMessageBoxes& messages, Termination& termination)
 {
     const WorkingFolderLocation location = defaultWorkingFolder(Product::applicationTitle.toString());
     if (!location.problem.isEmpty()) {
@@ -31,6 +31,7 @@ bool start(std::unique_ptr<Form1>& window, const WindowServices& services, QtMes
     }
     window = std::make_unique<Form1>(services, location.folder);
     messages.setWindow(window.get());
+    termination.setWindow(window.get());
     if (!window->load())
         return false;
     window->move(window->screen()->availableGeometry().center() - window->rect().center());
@@ -57,27 +58,13 @@ int main(int argc, char* argv[])
     DesktopDocumentOpener opener;
     std::unique_ptr<Form1> window;
     bool started = false;
-    // The window decides what a request to end the program does; before it exists, the program just ends.
-    hearTerminationSignals([&window] {
-        if (window)
-            window->endOnRequest();
-        else
-            QCoreApplication::exit(1);
-    });
+    Termination termination;
     // The start runs inside the event loop, so that a request to end the program ends a box it shows too.
     QTimer::singleShot(0, [&] {
-        started = start(window, { fileSystem, random, messages, opener }, messages);
+        started = start(window, { fileSystem, random, messages, opener }, messages, termination);
         if (!started)
             QCoreApplication::exit(1);
     });
-    const int exitStatus = app.exec();
-    const int status = started ? exitStatus : 1;
-    if (BackgroundRun::anyGoing()) {
-        // A thread that waits in the kernel on a stalled server keeps the process until the server answers: the
-        // window goes now.
-        window.reset();
-        QCoreApplication::processEvents();
-    }
-    BackgroundRun::exitNowIfAnyGoing(status);
-    return status;
+    const int status = app.exec();
+    return termination.end(std::move(window), started ? status : 1);
 }

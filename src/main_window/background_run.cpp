@@ -11,8 +11,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -181,12 +179,4 @@ void BackgroundRun::stopForTheEnd()
 bool BackgroundRun::anyGoing()
 {
     return runsGoing > 0;
-}
-
-void BackgroundRun::exitNowIfAnyGoing(int status)
-{
-    if (!anyGoing())
-        return;
-    std::fflush(nullptr);
-    std::_Exit(status);
 }

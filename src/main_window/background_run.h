@@ -41,9 +41,6 @@ public:
 
     // Whether a run the window gave up on still goes on.
     static bool anyGoing();
-    // Ends the process with status at once if a run given up on still goes on, so that the run never finds what it
-    // uses destroyed under it; returns otherwise. For the end of main().
-    static void exitNowIfAnyGoing(int status);
 
 private:
     class Going;

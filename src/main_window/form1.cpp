@@ -271,7 +271,7 @@ void Form1::endOnRequest()
     if (running_)
         running_->stopForTheEnd();
     else
-        QCoreApplication::exit(0); // every event loop ends, a message box's too
+        QCoreApplication::exit(); // every event loop ends, a message box's too
 }
 
 void Form1::closeEvent(QCloseEvent* event)
@@ -296,7 +296,7 @@ void Form1::showRunResult(const RunResult& result)
     // The program is ending (a logout, a shutdown): nobody may be there to close a box.
     if (ending_) {
         tellOnStandardError(message);
-        QCoreApplication::exit(1);
+        QCoreApplication::exit();
         return;
     }
     services_.messages.show(message);
@@ -311,7 +311,7 @@ void Form1::reloadKeywordList()
         return;
     keywordListModel_->setKeywords(result->list.keywords);
     if (ending_) {
-        QCoreApplication::exit(0);
+        QCoreApplication::exit();
         return;
     }
     if (const std::optional<Message> problem = listMessage(result->list, nativePath(workingFolder_)))

@@ -44,10 +44,10 @@ public:
     // The usage warning of "How do I use this?".
     static QString usageWarningText();
 
-    // A request to end the program (SIGTERM, SIGHUP, SIGINT: a logout, a shutdown, a closed terminal, Ctrl+C) ends
-    // it at once, whatever box is open: with no run going it quits; a run stops after the page in hand, the disk gets
-    // a moment, its outcome is told on standard error, as nobody may be there to close a box, and the program ends
-    // with status 1. A command that shows a box first ends with it.
+    // What the window does at a request to end the program (Termination): with no run going it quits at once,
+    // whatever box is open; a run stops after the page in hand, the disk gets a moment, and its outcome is told on
+    // standard error, as nobody may be there to close a box, before it quits. A command that shows a box first ends
+    // with it.
     void endOnRequest();
 
 private:

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,17 +17,17 @@ constexpr int terminationSignals[] = { SIGTERM, SIGHUP, SIGINT };
 // The handler may only write to a pipe; the event loop hears the pipe and tells the request.
 int wakeUp[2] = { -1, -1 };
 
-void onTerminationSignal(int)
+void onTerminationSignal(int signal)
 {
     const int savedErrno = errno;
-    const char byte = 0;
+    const char byte = char(signal);
     [[maybe_unused]] const ssize_t ignored = write(wakeUp[1], &byte, 1);
     errno = savedErrno;
 }
 
 } // namespace
 
-void hearTerminationSignals(std::function<void()> onRequest)
+void hearTerminationSignals(std::function<void(int signal)> onRequest)
 {
     struct sigaction ignore { };
     ignore.sa_handler = SIG_IGN;
@@ -37,8 +38,13 @@ void hearTerminationSignals(std::function<void()> onRequest)
     auto* notifier = new QSocketNotifier(wakeUp[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [onRequest = std::move(onRequest)] {
         char bytes[16];
-        while (read(wakeUp[0], bytes, sizeof bytes) > 0) { }
-        onRequest();
+        ssize_t got = 0;
+        int signal = 0;
+        while ((got = read(wakeUp[0], bytes, sizeof bytes)) > 0)
+            if (signal == 0)
+                signal = bytes[0];
+        if (signal != 0)
+            onRequest(signal);
     });
     struct sigaction action { };
     action.sa_handler = onTerminationSignal;
@@ -58,4 +64,17 @@ void leaveTerminationSignalsToOtherThreads()
     for (const int signal : terminationSignals)
         sigaddset(&termination, signal);
     pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+}
+
+void endBySignal(int signal)
+{
+    struct sigaction byDefault { };
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(signal, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    std::_Exit(128 + signal); // should the signal not end the process
 }

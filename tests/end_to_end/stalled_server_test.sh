@@ -7,7 +7,7 @@
 #    were written and that the folder stopped answering;
 #  - SIGTERM to the real program: within 3 s its window is gone and its outcome on standard error. The run's
 #    thread waits in the kernel until the server answers (a FUSE request the daemon has taken cannot be
-#    interrupted), and the process ends, with status 1, once the server answers, as every program's does.
+#    interrupted), and the process ends, by SIGTERM, once the server answers, as every program's does.
 # Once the server goes on, every page in the folder is whole: none was torn when the run was left or the
 # program ended.
 # Usage: stalled_server_test.sh DRIVER PROGRAM   (as root, with $DISPLAY set)
@@ -124,7 +124,7 @@ if start_program "$home"; then
     # The process ends once the kernel returns the call that waits on the server.
     go_on_server
     if exits_within "$pid" 30; then
-      [ "$exit_status" -eq 1 ] || fail "$name: exit status $exit_status"
+      [ "$exit_status" -eq $((128 + $(kill -l TERM))) ] || fail "$name: exit status $exit_status, not that of SIGTERM"
     else
       fail "$name: still running 30 s after the server went on"
       kill_now "$pid"

@@ -2,11 +2,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real program asked to end (SIGTERM, as at a shutdown; SIGHUP, as when its terminal closes; SIGINT, as Ctrl+C
 # in that terminal):
-#  - while the start-up error box is open (list.txt is a folder): it exits within a couple of seconds;
+#  - while the start-up error box is open (list.txt is a folder): it ends within a couple of seconds;
 #  - during a run of 100,000 keywords: it stops at the next page, writes the outcome to standard error (the
 #    text its closing message has: "The run was cancelled after P of N keywords: P pages written in FOLDER."),
-#    and exits within a couple of seconds with a non-zero status, with no message box waiting for a click. P is
-#    the number of pages in the folder.
+#    and ends within a couple of seconds, with no message box waiting for a click. P is the number of pages in
+#    the folder.
+#  Either way it ends by the signal it was asked with, as the signal's default action would end it, so that the
+#  shell sees what ended it.
 #  - started by nohup, which ignores SIGHUP: a SIGHUP leaves it running.
 # Usage: termination_test.sh PROGRAM   (run with $DISPLAY set)
 set -u
@@ -37,6 +39,7 @@ for signal in TERM HUP INT; do
   kill -s "$signal" "$pid"
   if exits_within "$pid" "$deadline_seconds"; then
     echo "start-up box, SIG$signal: ended after $(seconds_since "$began") s with status $exit_status"
+    [ "$exit_status" -eq $((128 + $(kill -l "$signal"))) ] || fail "start-up box, SIG$signal: not ended by the signal"
   else
     fail "start-up box, SIG$signal: still running $deadline_seconds s after the signal, its box open"
     kill_now "$pid"
@@ -66,7 +69,8 @@ for signal in TERM HUP INT; do
     expected=${expected/N/100000}
     expected=${expected/FOLDER/$home/ISP}
     echo "run, SIG$signal: ended after $took s with status $exit_status, $pages pages written"
-    [ "$exit_status" -ne 0 ] || fail "run, SIG$signal: exit status 0 after a run that was ended"
+    [ "$exit_status" -eq $((128 + $(kill -l "$signal"))) ] ||
+      fail "run, SIG$signal: exit status $exit_status after a run that was ended, not that of the signal"
     grep -qF -- "$expected" "$scratch/stderr" ||
       fail "run, SIG$signal: standard error does not say \"$expected\": $(cat "$scratch/stderr")"
   else

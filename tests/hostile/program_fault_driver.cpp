@@ -11,13 +11,12 @@
 //
 //   program_fault_driver FOLDER [--no-run] [--watch-progress] [--cancel-when FILE] [--type NAME TEXT]
 
-#include "main_window/background_run.h"
 #include "main_window/form1.h"
+#include "main_window/termination.h"
 #include "platform/document_opener.h"
 #include "platform/file_system.h"
 #include "platform/message_boxes.h"
 #include "platform/random_source.h"
-#include "platform/termination_signals.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -27,6 +26,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -87,10 +87,12 @@ int main(int argc, char* argv[])
     DefaultRandomSource random;
     PrintedMessages messages;
     NoOpener opener;
-    Form1 window({ fileSystem, random, messages, opener }, args[1]);
-    hearTerminationSignals([&window] { window.endOnRequest(); });
+    Termination termination;
+    auto owned = std::make_unique<Form1>(WindowServices { fileSystem, random, messages, opener }, args[1]);
+    Form1& window = *owned;
+    termination.setWindow(&window);
     if (!window.load())
-        return 1;
+        return termination.end(std::move(owned), 1);
     window.show();
     if (const qsizetype type = args.indexOf(QStringLiteral("--type")); type > 0 && type + 2 < args.size()) {
         messages.typedInto = window.findChild<QLineEdit*>(args[type + 1]);
@@ -108,6 +110,5 @@ int main(int argc, char* argv[])
     if (!args.contains(QStringLiteral("--no-run")))
         QTimer::singleShot(0, window.findChild<QPushButton*>(QStringLiteral("Command1")), &QPushButton::click);
     const int status = app.exec();
-    BackgroundRun::exitNowIfAnyGoing(status);
-    return status;
+    return termination.end(std::move(owned), status);
 }

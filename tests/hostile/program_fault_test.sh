@@ -3,8 +3,8 @@
 # Runs disturbed from outside the process, with every page in the folder checked whole afterwards:
 #  - the real program under a virtual X display, driven like a person: asked to end (SIGTERM, SIGHUP) while no
 #    run is going it quits at once; killed (SIGKILL) during a run it leaves whole pages only; asked to end
-#    during a run it stops writing, tells the outcome on standard error instead of in a box, and ends with
-#    status 1;
+#    during a run it stops writing, tells the outcome on standard error instead of in a box, and ends; either
+#    way it ends by the signal it was asked with, as its default action would;
 #  - the driver, which runs the same window over the real file system and prints the messages it shows:
 #    killed (SIGKILL) or asked to end (SIGTERM) at random moments of runs, after which the closing message
 #    (or, for a run that the request ended, standard error) tells the pages written, and the next start
@@ -62,6 +62,9 @@ await_end() {
   wait "$pid"
   status=$?
 }
+
+# The status a shell sees of a process that the signal ended.
+ended_by() { echo $((128 + $(kill -l "$1"))); }
 
 # Waits for the process to end; fails unless it exits with the given status within a minute.
 expect_exit() {
@@ -131,7 +134,7 @@ cp "$folder/kw000000.html" "$scratch/reference.html"
 read -r pages broken < <(check_kw_pages "$folder")
 [ "$pages" -eq "$keywords" ] && [ "$broken" -eq 0 ] || fail "a whole run: $pages pages, $broken broken"
 kill -TERM "$pid"
-expect_exit 0 "SIGTERM after a run"
+expect_exit "$(ended_by TERM)" "SIGTERM after a run"
 rm -rf "$scratch/whole"
 
 killed=0 during_run=0 checked=0
@@ -147,15 +150,14 @@ kill_during_run() {
   kill -s "$signal" "$pid"
   killed=$((killed + 1))
   if [ "$signal" = TERM ]; then
-    # A run that the request ended tells its outcome on standard error and ends with status 1; after the
-    # closing message the request only quits.
+    # A run that the request ended tells its outcome on standard error; after the closing message the request
+    # only quits. Either way the process ends by the signal.
     await_end "$what after ${delay}s"
+    [ "$status" -eq "$(ended_by TERM)" ] || fail "$what after ${delay}s: exit status $status after SIGTERM"
     if grep -qx -- -- "$out"; then
       await_message
-      [ "$status" -eq 0 ] || fail "$what after ${delay}s: exit status $status after the closing message"
     else
       message=$(ended_run_outcome "$out.errors")
-      [ "$status" -eq 1 ] || fail "$what after ${delay}s: exit status $status after a run the request ended"
     fi
   else
     wait "$pid" 2>/dev/null
@@ -189,7 +191,7 @@ kill_during_run() {
   read -r pages broken < <(check_kw_pages "$folder")
   [ "$broken" -eq 0 ] || fail "$what: $broken broken files after the next start"
   kill -TERM "$pid"
-  expect_exit 0 "$what: SIGTERM while no run is going"
+  expect_exit "$(ended_by TERM)" "$what: SIGTERM while no run is going"
   rm -rf "$scratch/$1-$2"
 }
 for i in $(seq "$kills"); do
@@ -214,7 +216,7 @@ case $message in
   *) fail "swap: $pages pages in the moved folder, but the message said: $message" ;;
 esac
 kill -TERM "$pid"
-expect_exit 0 "swap: SIGTERM while no run is going"
+expect_exit "$(ended_by TERM)" "swap: SIGTERM while no run is going"
 swapped="$pages pages before the folder was moved, $((100000 - pages)) keywords skipped"
 
 # A file-size limit that the long keyword's page passes and the short ones' do not.
@@ -229,7 +231,7 @@ case $message in
 esac
 [ "$(ls "$folder")" = "$(printf 'after.html\nlist.txt\nsmall.html')" ] || fail "limit: the folder holds $(ls -A "$folder")"
 kill -TERM "$pid"
-expect_exit 0 "limit: SIGTERM while no run is going"
+expect_exit "$(ended_by TERM)" "limit: SIGTERM while no run is going"
 
 # ---- The program itself, with its own message boxes.
 start() {
@@ -252,7 +254,7 @@ for signal in TERM HUP; do
   mkdir -p "$scratch/idle-$signal"
   start "$scratch/idle-$signal" || fail "idle $signal: the window did not appear"
   kill -s "$signal" "$pid"
-  expect_exit 0 "the program, SIG$signal while no run is going"
+  expect_exit "$(ended_by "$signal")" "the program, SIG$signal while no run is going"
 done
 
 start_run "$scratch/program-KILL"
@@ -266,7 +268,7 @@ start_run "$scratch/program-TERM"
 kill -TERM "$pid"
 # The run stops at its next page and the program ends, with no box waiting for a click; standard error tells
 # the pages written.
-expect_exit 1 "the program, SIGTERM during a run"
+expect_exit "$(ended_by TERM)" "the program, SIGTERM during a run"
 read -r pages broken < <(check_kw_pages "$scratch/program-TERM/ISP")
 [ "$pages" -lt 100000 ] || fail "the program, SIGTERM: the run went on to the end"
 [ "$broken" -eq 0 ] || fail "the program, SIGTERM: $broken broken files beside $pages whole pages"
