@@ -13,27 +13,35 @@
 
 namespace {
 
-QString cannotStart(const QString& what, const QString& path, const QString& reason)
+// What stands in the way of the folder or the list, and what the user can do about it.
+struct Obstacle {
+    QString reason;
+    QString remedy; // a sentence; empty when there is nothing more to say than the reason
+};
+
+QString cannotStart(const QString& what, const QString& path, const Obstacle& obstacle)
 {
     return QStringLiteral("%1 %2 could not be created: %3.\n\n%4 cannot start without it.")
-        .arg(what, nativePath(path), reason, Product::applicationTitle);
+               .arg(what, nativePath(path), obstacle.reason, Product::applicationTitle)
+        + (obstacle.remedy.isEmpty() ? QString() : u' ' + obstacle.remedy);
 }
 
-QString inTheWay(const QString& path)
+Obstacle inTheWay(const QString& path)
 {
-    return pathKindText(pathKind(path)) + QStringLiteral(" of that name is in the way");
+    return { QStringLiteral("its name is taken by ") + pathKindText(pathKind(path)),
+        QStringLiteral("Move that away or rename it, then start %1 again.").arg(Product::applicationTitle) };
 }
 
 // Why the folder is not there after the system was asked to make it.
-QString whyNoFolder(const QString& path, const QString& systemError)
+Obstacle whyNoFolder(const QString& path, const QString& systemError)
 {
     if (pathKind(path) != PathKind::Missing)
         return inTheWay(path);
     // Only the last level is made, as a missing parent is a fault worth reporting.
     const QString parent = QFileInfo(path).absolutePath();
     if (!QFileInfo(parent).isDir())
-        return QStringLiteral("the folder %1 does not exist").arg(nativePath(parent));
-    return systemError;
+        return { QStringLiteral("the folder %1 does not exist").arg(nativePath(parent)), {} };
+    return { systemError, {} };
 }
 
 } // namespace
@@ -68,5 +76,5 @@ QString prepareWorkingFolder(FileSystem& fileSystem, const QString& folder)
     case NewFileResult::Failed:
         break;
     }
-    return cannotStart(QStringLiteral("The keyword list"), listPath, error);
+    return cannotStart(QStringLiteral("The keyword list"), listPath, { error, {} });
 }

@@ -225,7 +225,7 @@ read -r pages broken < <(check_kw_pages "$home/ISP.moved")
 [ -z "$(ls -A "$home/other")" ] || fail "swap: pages were written into the folder the link leads to"
 [ "$broken" -eq 0 ] || fail "swap: $broken broken files"
 case $message in
-  "$pages pages written in $home/ISP; $((100000 - pages)) keywords skipped:"*"not written: the working folder was moved, deleted or replaced during the run"*) ;;
+  "$pages pages written in $home/ISP; $((100000 - pages)) keywords skipped:"$'\n\n'"$((100000 - pages)) keywords got no page: the working folder was moved, deleted or replaced during the run."*) ;;
   *) fail "swap: $pages pages in the moved folder, but the message said: $message" ;;
 esac
 kill -TERM "$pid"
@@ -239,7 +239,7 @@ printf 'small\r\n%s\r\nafter\r\n' "$(printf 'k%.0s' $(seq 200))" >"$folder/list.
 drive "$folder" run prlimit --fsize=800
 await_message || fail "limit: no closing message"
 case $message in
-  "2 pages written in $folder; 1 keyword skipped:"*": could not be written: File too large") ;;
+  "2 pages written in $folder; 1 keyword skipped:"*" got no page: a limit on the size of the files this program may write was met (File too large). Start the program without that limit."*) ;;
   *) fail "limit: the message said: $message" ;;
 esac
 [ "$(ls "$folder")" = "$(printf 'after.html\nlist.txt\nsmall.html')" ] || fail "limit: the folder holds $(ls -A "$folder")"

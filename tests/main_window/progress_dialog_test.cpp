@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/progress_dialog.h"
 #include "page_generation/generation_run.h"
+#include "support/english_numbers.h"
 
 #include <QProgressDialog>
 #include <QPushButton>
@@ -41,6 +42,15 @@ TEST_F(ProgressDialogOfARun, ShowsTheRunsFiguresAndItsCancelStopsTheWriting)
     EXPECT_TRUE(progress.takeCancel());
     EXPECT_FALSE(progress.takeCancel());
     EXPECT_TRUE(progress.shown()) << "the dialog stays up until the run ends";
+}
+
+// The counts read as numbers do, with the locale's digit grouping.
+TEST_F(ProgressDialogOfARun, WritesItsCountsAsNumbersAre)
+{
+    control.tell(RunControl::Stage::Writing, 38663, 100000);
+    progress.refresh();
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->labelText(), "Writing pages: keyword 38,663 of 100,000");
 }
 
 // After a Cancel that stopped the writing, the dialog shows the wait for the disk, and a second Cancel ends it.

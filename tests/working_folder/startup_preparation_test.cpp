@@ -78,15 +78,17 @@ TEST_F(WorkingFolder, WhatIsInTheWayIsNamed)
         std::function<bool(const QString&)> make;
     } cases[] = {
         { "a link to nothing", [](const QString& path) { return QFile::link("missing", path); } },
-        { "a named pipe", [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; } },
+        { "a channel through which programs pass data (a named pipe)",
+            [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; } },
         { "a device", [](const QString& path) { return QFile::link("/dev/null", path); } },
         { "a folder", [](const QString& path) { return QDir().mkdir(path); } },
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.make(list)) << c.what;
         EXPECT_EQ(prepareWorkingFolder(fileSystem, folder),
-            "The keyword list " + nativePath(list) + " could not be created: " + c.what
-                + " of that name is in the way.\n\nKeyword Pages cannot start without it.");
+            "The keyword list " + nativePath(list) + " could not be created: its name is taken by " + c.what
+                + ".\n\nKeyword Pages cannot start without it. Move that away or rename it, then start Keyword Pages "
+                  "again.");
         QFile::remove(list) || QDir().rmdir(list);
     }
     const QString otherRoot = root.filePath("other");
@@ -94,7 +96,9 @@ TEST_F(WorkingFolder, WhatIsInTheWayIsNamed)
     ::mkfifo(QFile::encodeName(otherRoot + "/ISP"), 0600);
     EXPECT_TRUE(prepareWorkingFolder(fileSystem, otherRoot + "/ISP")
                     .startsWith("The working folder " + nativePath(otherRoot + "/ISP")
-                        + " could not be created: a named pipe of that name is in the way."));
+                        + " could not be created: its name is taken by a channel through which programs pass data "
+                          "(a named pipe).\n\nKeyword Pages cannot start without it. Move that away or rename it, "
+                          "then start Keyword Pages again."));
 }
 #endif
 
