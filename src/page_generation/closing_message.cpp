@@ -42,8 +42,9 @@ QString writtenIn(qsizetype pages, const QString& nativeFolder)
         + QStringLiteral(" written in ") + nativeFolder;
 }
 
-// What a system's error is about, told of the working folder's pages, of the folder itself or of list.txt.
-enum class Subject { Pages, Folder, List };
+// What a system's error is about, told of the working folder's pages, of the folder itself, of list.txt, or of
+// the folder or list that the start-up makes.
+enum class Subject { Pages, Folder, List, Making };
 
 // What a system's error means and what the user can do about it, as a sentence without its full stop; both empty
 // when nothing is known beyond the system's own words.
@@ -70,7 +71,9 @@ ErrorInWords errorWords(const QString& error, Subject subject)
     case Kind::AccessDenied:
         return { subject == Subject::Pages   ? QStringLiteral("you have no permission to write in the working folder")
                 : subject == Subject::Folder ? QStringLiteral("you have no permission to open it")
-                                             : QStringLiteral("you have no permission to read it"),
+                : subject == Subject::List   ? QStringLiteral("you have no permission to read it")
+                                             : QStringLiteral("you have no permission to write in the folder that is "
+                                                                "to hold it"),
             QStringLiteral("Give yourself that permission in the %1 properties, or ask whoever looks after this "
                            "computer")
                 .arg(properties) };
@@ -107,6 +110,15 @@ QString adviceFor(const QString& error, Subject subject)
     return errorWords(error, subject).advice;
 }
 
+} // namespace
+
+SystemErrorInWords makingErrorInWords(const QString& systemError)
+{
+    return { errorInWords(systemError, Subject::Making), adviceFor(systemError, Subject::Making) };
+}
+
+namespace {
+
 QString dataSize(std::uint64_t bytes)
 {
     return QLocale::c().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeSIFormat);
@@ -126,12 +138,12 @@ LimitInWords limitInWords(MemoryBound bound)
     case MemoryBound::FreeMemory:
         break;
     case MemoryBound::AddressSpace:
-        return { QStringLiteral("the memory this program may address"),
-            QStringLiteral("a limit on its address space leaves it %1"),
-            QStringLiteral("a limit on its address space left it %1"),
+        return { QStringLiteral("the memory this program may use"),
+            QStringLiteral("a limit on the memory it may use (its address space) leaves it %1"),
+            QStringLiteral("a limit on the memory it may use (its address space) left it %1"),
             QStringLiteral("start %1 without that limit").arg(Product::applicationTitle) };
     case MemoryBound::JobLimit:
-        return { QStringLiteral("the memory this program may take"),
+        return { QStringLiteral("the memory this program may use"),
             QStringLiteral("a limit set on its memory (a job limit) leaves it %1"),
             QStringLiteral("a limit set on its memory (a job limit) left it %1"),
             QStringLiteral("start %1 without that limit").arg(Product::applicationTitle) };
@@ -412,8 +424,8 @@ QString skipReason(const RunResult& result, qsizetype i, qsizetype keywordLength
         return QStringLiteral("its name is taken, and too long for a file name once a number is added: make it "
                               "shorter");
     case KeywordOutcome::ConnectionLost:
-        return QStringLiteral("could not be written: the connection to the working folder was lost: ")
-            + result.outcomes.systemError(i);
+        return QStringLiteral("could not be written: the connection to the working folder was lost (")
+            + result.outcomes.systemError(i) + u')';
     }
     return {};
 }

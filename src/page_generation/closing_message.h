@@ -31,5 +31,13 @@ QString keywordListMissingText(const QString& nativeFolder);
 // working folder of Windows, which its users know as "the ISP directory of the C drive".
 QString folderInWords(const QString& nativeFolder);
 
-// "a named pipe", "a folder" ...: what stands where a file should be.
+// "a folder", "a channel through which programs pass data (a named pipe)" ...: what stands where a file should be.
 QString pathKindText(PathKind kind);
+
+// Why the start-up could not make the working folder or the keyword list: what the system's error means, with its
+// own words in brackets, and what to do as a sentence without its full stop (empty when nothing is known).
+struct SystemErrorInWords {
+    QString reason;
+    QString advice;
+};
+SystemErrorInWords makingErrorInWords(const QString& systemError);

@@ -19,6 +19,15 @@ struct Obstacle {
     QString remedy; // a sentence; empty when there is nothing more to say than the reason
 };
 
+Obstacle systemObstacle(const QString& systemError)
+{
+    const SystemErrorInWords words = makingErrorInWords(systemError);
+    return { words.reason,
+        words.advice.isEmpty()
+            ? QString()
+            : QStringLiteral("%1, then start %2 again.").arg(words.advice, Product::applicationTitle) };
+}
+
 QString cannotStart(const QString& what, const QString& path, const Obstacle& obstacle)
 {
     return QStringLiteral("%1 %2 could not be created: %3.\n\n%4 cannot start without it.")
@@ -41,7 +50,7 @@ Obstacle whyNoFolder(const QString& path, const QString& systemError)
     const QString parent = QFileInfo(path).absolutePath();
     if (!QFileInfo(parent).isDir())
         return { QStringLiteral("the folder %1 does not exist").arg(nativePath(parent)), {} };
-    return { systemError, {} };
+    return systemObstacle(systemError);
 }
 
 } // namespace
@@ -76,5 +85,5 @@ QString prepareWorkingFolder(FileSystem& fileSystem, const QString& folder)
     case NewFileResult::Failed:
         break;
     }
-    return cannotStart(QStringLiteral("The keyword list"), listPath, { error, {} });
+    return cannotStart(QStringLiteral("The keyword list"), listPath, systemObstacle(error));
 }

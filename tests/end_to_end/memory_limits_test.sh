@@ -13,8 +13,8 @@ driver=$1
 source "$(dirname "$0")/common.sh"
 skip_unless_commands prlimit
 
-too_large_text="too large for the memory this program may address"
-limit_text="a limit on its address space"
+too_large_text="too large for the memory this program may use"
+limit_text="(its address space)"
 typed="typed before the click"
 # Over the limits below by far, and every keyword one that the run refuses before it touches the disk.
 list_mb=300

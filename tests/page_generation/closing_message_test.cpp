@@ -4,6 +4,8 @@
 #include "page_generation/keyword_list.h"
 #include "support/english_numbers.h"
 #include "support/qt_printers.h"
+#include "support/run_results.h"
+#include "support/system_words.h"
 #include "text/text_lines.h"
 
 #include <QStringList>
@@ -13,25 +15,7 @@
 #include <functional>
 #include <vector>
 
-#include <cerrno>
-
 namespace {
-
-// The system's words for an error, as its file calls give them: for errno's code on Linux, for the Windows one
-// on Windows.
-QString systemWords(int linuxCode, int windowsCode)
-{
-#ifdef Q_OS_WIN
-    return qt_error_string(windowsCode);
-#else
-    return qt_error_string(linuxCode);
-#endif
-}
-
-const QString diskFull = systemWords(ENOSPC, 112); // ERROR_DISK_FULL
-const QString accessDenied = systemWords(EACCES, 5); // ERROR_ACCESS_DENIED
-const QString tooManyOpenFiles = systemWords(EMFILE, 4); // ERROR_TOO_MANY_OPEN_FILES
-const QString diskFault = systemWords(EIO, 23); // ERROR_CRC
 
 const char* const everyNameTaken = "its name, and its name with every number from 0 to 10,000, are taken: move some of "
                                    "those pages out of the folder";
@@ -39,25 +23,6 @@ constexpr KeywordOutcome written = KeywordOutcome::Written;
 constexpr KeywordOutcome refused = KeywordOutcome::StemRefused;
 constexpr KeywordOutcome notWritten = KeywordOutcome::NotWritten;
 constexpr KeywordOutcome numbered = KeywordOutcome::WrittenWithNumber;
-
-// The result of a run over the list, whose keywords met these outcomes in turn.
-RunResult ranOver(
-    QByteArrayView list, const std::vector<KeywordOutcome>& outcomes, const std::vector<QString>& systemErrors = {})
-{
-    RunResult result;
-    TextLinesReader reader(list.size());
-    reader.add(list);
-    result.list.status = ListStatus::Read;
-    result.list.keywords = reader.finish();
-    for (size_t i = 0; i < outcomes.size(); ++i) {
-        result.outcomes.add(outcomes[i], i < systemErrors.size() ? systemErrors[i] : QString());
-        if (result.outcomes.written(qsizetype(i)))
-            ++result.pagesWritten;
-        if (result.outcomes.numbered(qsizetype(i)))
-            ++result.pagesNumbered;
-    }
-    return result;
-}
 
 QString pathSeparatorLine(int i)
 {
@@ -382,8 +347,8 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, SkipReason,
         Reason { "k", KeywordOutcome::TakenAndTooLongForANumber, {},
             "its name is taken, and too long for a file name once a number is added: make it shorter" },
         Reason { "k", KeywordOutcome::ConnectionLost, "Transport endpoint is not connected",
-            "could not be written: the connection to the working folder was lost: Transport endpoint is not "
-            "connected" }),
+            "could not be written: the connection to the working folder was lost (Transport endpoint is not "
+            "connected)" }),
     [](const testing::TestParamInfo<Reason>& info) { return std::to_string(info.index); });
 
 // Counts follow the locale's digit grouping, as the user's other programs write numbers.
@@ -459,16 +424,18 @@ INSTANTIATE_TEST_SUITE_P(Lists, ListMessage,
             "to 6.8 GB, and 1.8 GB is free. No page was written. Split the list into smaller ones, or close other "
             "programs and try again." },
         ListCase { "AnAddressSpaceLimit", tooLarge({ gigabytes18, MemoryBound::AddressSpace }),
-            "list.txt in /f is too large for the memory this program may address: its 3.0 GB of keywords may need "
-            "up to 6.8 GB, and a limit on its address space leaves it 1.8 GB. No page was written. Split the list "
+            "list.txt in /f is too large for the memory this program may use: its 3.0 GB of keywords may need up "
+            "to 6.8 GB, and a limit on the memory it may use (its address space) leaves it 1.8 GB. No page was "
+            "written. Split the list "
             "into smaller ones, or start Keyword Pages without that limit and try again." },
         ListCase { "AJobLimit", tooLarge({ gigabytes18, MemoryBound::JobLimit }),
-            "list.txt in /f is too large for the memory this program may take: its 3.0 GB of keywords may need up "
+            "list.txt in /f is too large for the memory this program may use: its 3.0 GB of keywords may need up "
             "to 6.8 GB, and a limit set on its memory (a job limit) leaves it 1.8 GB. No page was written. Split "
             "the list into smaller ones, or start Keyword Pages without that limit and try again." },
         ListCase { "AnAddressSpaceLimitThatSeemedEnough", tooLarge({ 7'000'000'000, MemoryBound::AddressSpace }, true),
-            "list.txt in /f is too large for the memory this program may address: its 3.0 GB of keywords may need "
-            "up to 6.8 GB; a limit on its address space left it 7.0 GB as the run began, but the memory ran out as "
+            "list.txt in /f is too large for the memory this program may use: its 3.0 GB of keywords may need up "
+            "to 6.8 GB; a limit on the memory it may use (its address space) left it 7.0 GB as the run began, but the "
+            "memory ran out as "
             "it was used. No page was written. Split the list into smaller ones, or start Keyword Pages without "
             "that limit and try again." },
         ListCase { "FreeMemoryThatSeemedEnough", tooLarge({ 7'000'000'000, MemoryBound::FreeMemory }, true),

@@ -5,6 +5,7 @@
 #include "support/default_promotion_host.h"
 #include "support/folder_files.h"
 #include "support/qt_printers.h"
+#include "support/system_words.h"
 #include "working_folder/startup_preparation.h"
 
 #include <QTemporaryDir>
@@ -66,6 +67,49 @@ TEST_F(WorkingFolder, AFolderThatCannotBeMadeIsExplained)
     QDir(root.path()).mkpath("ISP/list.txt");
     EXPECT_TRUE(prepareWorkingFolder(fileSystem, folder)
                     .startsWith("The keyword list " + nativePath(list) + " could not be created"));
+}
+
+// A file system that refuses to make any folder, for the reason given.
+class RefusingFolders : public LocalFileSystem {
+public:
+    explicit RefusingFolders(QString reason)
+        : reason_(std::move(reason))
+    {
+    }
+    bool CreateFolder(const QString&, QString& systemError) override
+    {
+        systemError = reason_;
+        return false;
+    }
+
+private:
+    QString reason_;
+};
+
+// The system's reason is told in plain words, its own in brackets, with what to do.
+TEST_F(WorkingFolder, TheSystemsReasonComesWithWhatToDo)
+{
+    RefusingFolders readOnly(readOnlyDisk);
+    EXPECT_EQ(prepareWorkingFolder(readOnly, folder),
+        "The working folder " + nativePath(folder)
+            + " could not be created: the disk takes no changes: it is "
+              "read-only ("
+            + systemWords(EROFS, 19)
+            + ").\n\nKeyword Pages cannot start without it. Make it writable (a memory card may have a lock switch "
+              "on its side), then start Keyword Pages again.");
+    RefusingFolders denied(accessDenied);
+    EXPECT_EQ(prepareWorkingFolder(denied, folder),
+        "The working folder " + nativePath(folder)
+            + " could not be created: you have no permission to write in "
+              "the folder that is to hold it ("
+            + accessDenied
+            + ").\n\nKeyword Pages cannot start without it. Give yourself that permission in the folder's "
+              "properties, or ask whoever looks after this computer, then start Keyword Pages again.");
+    RefusingFolders unknown("Gremlins");
+    EXPECT_EQ(prepareWorkingFolder(unknown, folder),
+        "The working folder " + nativePath(folder)
+            + " could not be created: Gremlins.\n\nKeyword Pages cannot "
+              "start without it.");
 }
 
 #ifdef Q_OS_UNIX
