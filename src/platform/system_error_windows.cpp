@@ -25,7 +25,7 @@ SystemErrorKind systemErrorKind(const QString& text)
     static const std::pair<DWORD, Kind> kinds[] {
         { ERROR_DISK_FULL, Kind::DiskFull },
         { ERROR_HANDLE_DISK_FULL, Kind::DiskFull },
-        { ERROR_DISK_QUOTA_EXCEEDED, Kind::QuotaExceeded },
+        { 1295, Kind::QuotaExceeded }, // ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers lack
         { ERROR_FILE_TOO_LARGE, Kind::FileTooLarge },
         { ERROR_ACCESS_DENIED, Kind::AccessDenied },
         { ERROR_WRITE_PROTECT, Kind::ReadOnlyDisk },

@@ -27,10 +27,10 @@ namespace {
 
 using Files = QMap<QString, QByteArray>;
 
-const char* const diskFull = "could not be written: the disk is full (No space left on device)";
-const char* const readOnly
-    = "could not be written: you have no permission to write in the working folder (Permission denied)";
-const char* const ioError = "could not be written: the disk reported a fault (Input/output error)";
+const QString diskFull = "could not be written: the disk is full (" + systemText::diskFull + u')';
+const QString readOnly
+    = "could not be written: you have no permission to write in the working folder (" + systemText::accessDenied + u')';
+const QString ioError = "could not be written: the disk reported a fault (" + systemText::diskFault + u')';
 const char* const everyNameTaken = "its name, and its name with every number from 0 to 10,000, are taken: move some of "
                                    "those pages out of the folder";
 
@@ -175,8 +175,8 @@ TEST_P(DiskFullOnPage, WritesThePagesBeforeAndSkipsEveryLaterKeyword)
 
 INSTANTIATE_TEST_SUITE_P(K, DiskFullOnPage, testing::Values(0, 1, 4, 7, 8));
 
-const QString readFailed
-    = "list.txt in /ISP could not be read: the disk reported a fault (Input/output error), so no page was written. "
+const QString readFailed = "list.txt in /ISP could not be read: the disk reported a fault (" + systemText::diskFault
+    + "), so no page was written. "
       "Make sure the disk, or the server that holds it, works and answers, then make the pages again.";
 
 // What happens to the list after the window has reloaded it and before the run reads it again.

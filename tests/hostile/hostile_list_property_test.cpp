@@ -19,6 +19,7 @@
 #include "support/folder_files.h"
 #include "support/pages.h"
 #include "support/reference_rules.h"
+#include "support/system_words.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,10 +145,9 @@ struct DiskFault {
 
     QString reason() const
     {
-        return kind == Kind::Full
-            ? QStringLiteral("could not be written: the disk is full (No space left on device)")
-            : QStringLiteral(
-                "could not be written: you have no permission to write in the working folder (Permission denied)");
+        return kind == Kind::Full ? "could not be written: the disk is full (" + systemText::diskFull + u')'
+                                  : "could not be written: you have no permission to write in the working folder ("
+                + systemText::accessDenied + u')';
     }
     bool strikes(qsizetype pagesWritten) const { return kind != Kind::None && pagesWritten >= pagesBefore; }
 };

@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace systemText;
+
 const char* const everyNameTaken = "its name, and its name with every number from 0 to 10,000, are taken: move some of "
                                    "those pages out of the folder";
 constexpr KeywordOutcome written = KeywordOutcome::Written;

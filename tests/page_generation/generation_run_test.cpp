@@ -448,7 +448,8 @@ TEST_F(GenerationRun, TheDiskIsFlushedOnceWhenPagesWereWrittenAndItsFaultIsTold)
     EXPECT_EQ(closingMessage(result, "/f"),
         (Message { MessageIcon::Exclamation,
             "1 page written in /f; 1 keyword skipped:\n\n\"b/x\": " + separatorInBx + runOverTheWholeList
-                + "\n\nThe disk reported a fault as the pages were saved to it (Input/output error): some of them "
+                + "\n\nThe disk reported a fault as the pages were saved to it (" + systemText::diskFault
+                + "): some of them "
                   "may be incomplete or missing.",
             "\"b/x\": " + separatorInBx }));
 
@@ -570,7 +571,7 @@ TEST_F(GenerationRun, AFailedWriteLeavesNoFileAndTheRunGoesOn)
     faulty.failWrite = [](int write) { return write == 1; };
     const RunResult result = runGeneration(inputs, folder, faulty, random);
     EXPECT_EQ(filesIn(folder).keys(), QStringList({ "a.html", "c.html", "list.txt" }));
-    EXPECT_EQ(skipReason(result, 1), "could not be written: the disk is full (No space left on device)");
+    EXPECT_EQ(skipReason(result, 1), "could not be written: the disk is full (" + systemText::diskFull + u')');
     EXPECT_EQ(result.pagesWritten, 2);
 }
 

@@ -24,6 +24,8 @@
 
 namespace {
 
+using namespace systemText;
+
 // Words of those who build and run computers, which a site owner does not know. A message may name one only in
 // brackets, after the plain words, where it helps a search; the design's own sentences keep theirs.
 const char* const technicalWords[] = {

@@ -20,6 +20,8 @@
 
 namespace {
 
+using namespace systemText;
+
 class WorkingFolder : public testing::Test {
 protected:
     QTemporaryDir root;
