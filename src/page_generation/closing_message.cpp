@@ -210,6 +210,8 @@ struct SharedReason {
     qsizetype count;
 };
 
+// The reasons of the system's that skipped keywords met, in the order they were first met; at most as many as the
+// message names keywords, the keywords of any further one counted with the rest.
 std::vector<SharedReason> sharedReasons(const RunResult& result)
 {
     std::vector<SharedReason> reasons;
@@ -220,10 +222,10 @@ std::vector<SharedReason> sharedReasons(const RunResult& result)
         const QString error = result.outcomes.systemError(i);
         const auto same = std::find_if(reasons.begin(), reasons.end(),
             [&](const SharedReason& r) { return r.outcome == outcome && r.systemError == error; });
-        if (same == reasons.end())
-            reasons.push_back({ outcome, error, i, 1 });
-        else
+        if (same != reasons.end())
             ++same->count;
+        else if (qsizetype(reasons.size()) < skippedKeywordsNamed)
+            reasons.push_back({ outcome, error, i, 1 });
     }
     return reasons;
 }
@@ -298,26 +300,28 @@ Message skippedMessage(const RunResult& result, const QString& before, const QSt
 }
 
 // How many of the pages that got a number got it because an earlier line of the list holds the same keyword and
-// its page took the name: the rest met files that were in the folder before. Only the numbered keywords are kept
-// in memory, by their texts' hashes.
+// its page took the name: the rest met files that were in the folder before. Keywords count as the same in any
+// letter case, as on Windows and on FAT and exFAT disks, where "Shears" and "shears" name one file. Only the
+// numbered keywords are kept in memory, by their texts' hashes.
 qsizetype numberedAsRepeats(const RunResult& result)
 {
     const TextLines& keywords = result.list.keywords;
+    const auto name = [&keywords](qsizetype i) { return keywords.line(i).toCaseFolded(); };
     std::vector<std::pair<size_t, qsizetype>> numbered;
     numbered.reserve(size_t(result.pagesNumbered));
     for (qsizetype i = 0; i < result.outcomes.size(); ++i)
         if (result.outcomes.numbered(i))
-            numbered.emplace_back(qHash(keywords.line(i)), i);
+            numbered.emplace_back(qHash(name(i)), i);
     std::sort(numbered.begin(), numbered.end());
     std::vector<bool> repeat(numbered.size());
     for (qsizetype j = 0; j < result.outcomes.size(); ++j) {
         if (result.outcomes.at(j) != KeywordOutcome::Written)
             continue;
-        const QString keyword = keywords.line(j);
+        const QString keyword = name(j);
         const auto [from, to] = std::equal_range(numbered.begin(), numbered.end(), std::pair(qHash(keyword), j),
             [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto at = from; at != to; ++at)
-            if (at->second > j && keywords.line(at->second) == keyword)
+            if (at->second > j && name(at->second) == keyword)
                 repeat[size_t(at - numbered.begin())] = true;
     }
     return qsizetype(std::count(repeat.begin(), repeat.end(), true));

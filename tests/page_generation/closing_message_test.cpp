@@ -230,6 +230,28 @@ INSTANTIATE_TEST_SUITE_P(Results, ClosingMessage,
                     + tooManyOpenFiles + ")\n\"c\": could not be written: the disk is full (" + diskFull
                     + ")\n\"d\": could not be written: this computer has too many files open at once ("
                     + tooManyOpenFiles + u')' } },
+        // However many reasons of the system's the keywords met, ten sentences at most; the rest are counted.
+        Closing { "AtMostTenReasonsOfTheSystemAreTold",
+            [] {
+                QByteArray list;
+                std::vector<QString> errors;
+                for (int i = 0; i < 12; ++i) {
+                    list += "k" + QByteArray::number(i) + "\r\n";
+                    errors.push_back(QStringLiteral("Gremlin %1").arg(i));
+                }
+                return ranOver(list, std::vector<KeywordOutcome>(12, notWritten), errors);
+            },
+            "/f",
+            [] {
+                QString text = "no page was written in /f; 12 keywords skipped:\n";
+                QStringList details;
+                for (int i = 0; i < 12; ++i) {
+                    if (i < 10)
+                        text += QStringLiteral("\n\"k%1\" got no page: Gremlin %1.").arg(i);
+                    details.append(QStringLiteral("\"k%1\": could not be written: Gremlin %1").arg(i));
+                }
+                return Message { MessageIcon::Exclamation, text + "\nand 2 more.", details.join(u'\n') };
+            }() },
         Closing { "OneKeywordThatMetAReasonOfTheSystemIsNamed",
             [] {
                 return ranOver("a\r\nb\r\n", { written, notWritten }, { {}, accessDenied });
@@ -263,9 +285,10 @@ INSTANTIATE_TEST_SUITE_P(Results, ClosingMessage,
                 "its keyword more than once and the page of an earlier line has the name.\n\n1 page got a number "
                 "added to its name, because a file of that name was already in the folder (from an earlier run, "
                 "say)." } },
+        // "Shears" and "shears" name one file where letter case does not count (Windows, FAT).
         Closing { "AFirstRunOverAListThatRepeatsAKeywordBlamesNoEarlierRun",
             [] {
-                return ranOver("shears\r\nshears\r\nshears\r\n", { written, numbered, numbered });
+                return ranOver("shears\r\nshears\r\nShears\r\n", { written, numbered, numbered });
             },
             "/f",
             { MessageIcon::Information,

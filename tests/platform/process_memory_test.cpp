@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/process_memory.h"
 
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,6 +29,9 @@ TEST(ProcessMemory, TheSystemTellsTheMemoryItHasFree)
 // limit leaves, and the limit is named as the one met.
 TEST(ProcessMemory, NamesAnAddressSpaceLimitAsTheOneMet)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory is address space: its allocations would meet the limit";
+#endif
     const AvailableMemory unlimited = availableMemory();
     rlimit before {};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
