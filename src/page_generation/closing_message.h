@@ -27,8 +27,9 @@ QString skipReason(const RunResult& result, qsizetype i, qsizetype keywordLength
 // The message shown when there is no keyword list.
 QString keywordListMissingText(const QString& nativeFolder);
 
-// A folder, given as the system writes it, as the message that asks for the list names it: by its path, except the
-// working folder of Windows, which its users know as "the ISP directory of the C drive".
+// A folder, given as the system writes it, as the design's own message that asks for the list names it: by its
+// path, except the working folder of Windows, which that sentence calls "the ISP directory of the C drive". Every
+// other message names the working folder by its path.
 QString folderInWords(const QString& nativeFolder);
 
 // "a folder", "a channel through which programs pass data (a named pipe)" ...: what stands where a file should be.

@@ -57,7 +57,7 @@ Obstacle whyNoFolder(const QString& path, const QString& systemError)
 
 QString folderUnreachableText(const QString& what, const QString& nativeFolder, const QString& reason)
 {
-    return QStringLiteral("%1 %2 cannot be reached: the connection to it was lost: %3.")
+    return QStringLiteral("%1 %2 cannot be reached: the connection to the server that holds it was lost (%3).")
         .arg(what, nativeFolder, reason);
 }
 

@@ -47,8 +47,8 @@ mkdir -p "$scratch/linked"
 ln -s "$scratch/mount/ISP" "$scratch/linked/ISP"
 drive link-start "$scratch/linked/ISP" --no-run
 exits_within "$pid" 60 || fail "link-start: the driver did not end"
-expected="The working folder $scratch/linked/ISP cannot be reached: the connection to it was lost: Transport \
-endpoint is not connected."
+expected="The working folder $scratch/linked/ISP cannot be reached: the connection to the server that holds it was \
+lost (Transport endpoint is not connected)."
 grep -qxF -- "$expected" "$out" || fail "link-start: the driver said: $(cat "$out")"
 [ "$exit_status" -ne 0 ] || fail "link-start: the start did not fail"
 
@@ -74,7 +74,7 @@ start_refused() {
 }
 
 start_refused home-on-mount "$scratch/mount/home" "The home folder $scratch/mount/home cannot be reached: the \
-connection to it was lost: Transport endpoint is not connected."
+connection to the server that holds it was lost (Transport endpoint is not connected)."
 
 # A read-only home without ISP in it.
 mkdir -p "$scratch/read-only"
