@@ -84,8 +84,9 @@ ErrorInWords errorWords(const QString& error, Subject subject)
         return { QStringLiteral("this computer has too many files open at once"),
             QStringLiteral("Close other programs") };
     case Kind::LinkChain:
-        return { QStringLiteral("the way to it leads through a chain of links that goes round in a circle or is too "
-                                "long"),
+        return { QStringLiteral("the way to %1 leads through a chain of links that goes round in a circle or is too "
+                                "long")
+                     .arg(subject == Subject::Pages ? QStringLiteral("the working folder") : QStringLiteral("it")),
             subject == Subject::List ? QStringLiteral("Put the list itself in place of the link")
                                      : QStringLiteral("Put the folder itself in place of the link") };
     case Kind::DiskFault:

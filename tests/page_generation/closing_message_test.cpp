@@ -367,6 +367,12 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, SkipReason,
             "not written: the working folder was moved, deleted or replaced during the run" },
         Reason {
             "k", KeywordOutcome::NotWritten, diskFull, "could not be written: the disk is full (" + diskFull + u')' },
+        Reason { "k", KeywordOutcome::NotWritten, linkChain,
+            "could not be written: the way to the working folder leads through a chain of links that goes round in a "
+            "circle or is too long ("
+                + linkChain + u')' },
+        Reason { "k", KeywordOutcome::NotWritten, readOnlyDisk,
+            "could not be written: the disk takes no changes: it is read-only (" + readOnlyDisk + u')' },
         Reason { "k", KeywordOutcome::NotWritten, "The gremlins ate it", "could not be written: The gremlins ate it" },
         Reason { "k", KeywordOutcome::EveryNameTaken, {}, everyNameTaken },
         Reason { "k", KeywordOutcome::TakenAndTooLongForANumber, {},
