@@ -256,7 +256,7 @@ void Form1::makePages()
     inputs.page.description = descriptionEdit_->toPlainText();
     inputs.page.quote = quoteEdit_->text();
     inputs.form = noRefreshCheck_->isChecked() ? PageForm::Plain : PageForm::Refresh;
-    inputs.memoryAvailable = availableMemoryBytes();
+    inputs.memoryAvailable = availableMemory();
     // Copies of what the run uses, as it may outlive this call; the file system and the random source last.
     const std::optional<RunResult> result
         = holdWhile([inputs, folder = workingFolder_, &fileSystem = services_.fileSystem, &random = services_.random](
@@ -305,7 +305,7 @@ void Form1::showRunResult(const RunResult& result)
 void Form1::reloadKeywordList()
 {
     const std::optional<RunResult> result
-        = holdWhile([folder = workingFolder_, &fileSystem = services_.fileSystem, memory = availableMemoryBytes()](
+        = holdWhile([folder = workingFolder_, &fileSystem = services_.fileSystem, memory = availableMemory()](
                         RunControl& control) { runReload(folder, fileSystem, memory, control); });
     if (!result)
         return;

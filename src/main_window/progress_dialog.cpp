@@ -110,7 +110,9 @@ void ProgressDialog::refresh()
         break;
     }
     case RunControl::Stage::Writing:
-        label = QStringLiteral("Writing pages: keyword %1 of %2").arg(done).arg(total);
+        // Counts as the user's locale writes numbers: "keyword 38,663 of 100,000".
+        label = QStringLiteral("Writing pages: keyword %1 of %2")
+                    .arg(QLocale().toString(done), QLocale().toString(total));
         break;
     case RunControl::Stage::Saving:
         // The bar stands still while the disk works.

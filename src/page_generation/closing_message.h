@@ -27,9 +27,18 @@ QString skipReason(const RunResult& result, qsizetype i, qsizetype keywordLength
 // The message shown when there is no keyword list.
 QString keywordListMissingText(const QString& nativeFolder);
 
-// A folder, given as the system writes it, as the message that asks for the list names it: by its path, except the
-// working folder of Windows, which its users know as "the ISP directory of the C drive".
+// A folder, given as the system writes it, as the design's own message that asks for the list names it: by its
+// path, except the working folder of Windows, which that sentence calls "the ISP directory of the C drive". Every
+// other message names the working folder by its path.
 QString folderInWords(const QString& nativeFolder);
 
-// "a named pipe", "a folder" ...: what stands where a file should be.
+// "a folder", "a channel through which programs pass data (a named pipe)" ...: what stands where a file should be.
 QString pathKindText(PathKind kind);
+
+// Why the start-up could not make the working folder or the keyword list: what the system's error means, with its
+// own words in brackets, and what to do as a sentence without its full stop (empty when nothing is known).
+struct SystemErrorInWords {
+    QString reason;
+    QString advice;
+};
+SystemErrorInWords makingErrorInWords(const QString& systemError);

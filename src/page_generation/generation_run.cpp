@@ -168,7 +168,7 @@ QString titleOfPages(const QString& titleField)
 // Reads list.txt of the folder held open, or by its path where none is held, telling the control how far it is;
 // a stop asked of the control ends the reading.
 KeywordList readListTelling(
-    FileSystem& fileSystem, const QString& folder, OpenFolder* held, std::uint64_t memory, RunControl& control)
+    FileSystem& fileSystem, const QString& folder, OpenFolder* held, AvailableMemory memory, RunControl& control)
 {
     control.tell(RunControl::Stage::Reading, 0, 0);
     return reloadKeywordList(fileSystem, folder, held, memory, [&control](qint64 done, qint64 total) {
@@ -442,7 +442,7 @@ RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSyst
     return control.takeResult();
 }
 
-void runReload(const QString& folder, FileSystem& fileSystem, std::uint64_t memoryAvailable, RunControl& control)
+void runReload(const QString& folder, FileSystem& fileSystem, AvailableMemory memoryAvailable, RunControl& control)
 {
     QString error;
     const std::unique_ptr<OpenFolder> held = fileSystem.openFolder(folder, error);

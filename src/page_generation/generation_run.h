@@ -20,8 +20,8 @@ class RandomSource;
 struct RunInputs {
     PageInputs page;
     PageForm form = PageForm::Plain; // plain while the no-refresh option is checked
-    // The memory the list and the run may take: the window passes the system's free memory; no limit unless set.
-    std::uint64_t memoryAvailable = std::numeric_limits<std::uint64_t>::max();
+    // The memory the list and the run may take: the window passes what the system leaves it; no limit unless set.
+    AvailableMemory memoryAvailable;
 };
 
 // What became of one keyword: its page written, or why it got none.
@@ -150,7 +150,7 @@ void runGeneration(
 RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random);
 
 // The reload alone, as the hidden button "Put into listbox from file" does it: the list lands in the outcome.
-void runReload(const QString& folder, FileSystem& fileSystem, std::uint64_t memoryAvailable, RunControl& control);
+void runReload(const QString& folder, FileSystem& fileSystem, AvailableMemory memoryAvailable, RunControl& control);
 
 // The collision suffix for one draw of the random sequence: 0 to 10000, halves to the even neighbour.
 int suffixForDraw(float draw);

@@ -13,7 +13,7 @@ const QString keywordListName = QStringLiteral("list.txt");
 // Feeds the list's bytes to the line reader as they are read, once it is sure the list fits in memory.
 class ListSink : public ChunkSink {
 public:
-    ListSink(KeywordList& list, const ListReadProgress& progress, std::uint64_t memoryAvailable)
+    ListSink(KeywordList& list, const ListReadProgress& progress, AvailableMemory memoryAvailable)
         : list_(list)
         , progress_(progress)
         , memoryAvailable_(memoryAvailable)
@@ -26,7 +26,7 @@ public:
         list_.fileSize = size;
         list_.memoryNeeded = memoryForList(size);
         list_.memoryAvailable = memoryAvailable_;
-        if (list_.memoryNeeded > memoryAvailable_) {
+        if (list_.memoryNeeded > memoryAvailable_.bytes) {
             list_.status = ListStatus::TooLarge;
             return false;
         }
@@ -55,7 +55,7 @@ private:
 
     KeywordList& list_;
     const ListReadProgress& progress_;
-    std::uint64_t memoryAvailable_;
+    AvailableMemory memoryAvailable_;
     std::optional<TextLinesReader> reader_;
     qint64 total_ = 0;
     qint64 done_ = 0;
@@ -75,7 +75,7 @@ std::uint64_t memoryForList(qint64 size)
 }
 
 KeywordList reloadKeywordList(FileSystem& fileSystem, const QString& folder, OpenFolder* held,
-    std::uint64_t memoryAvailable, const ListReadProgress& progress)
+    AvailableMemory memoryAvailable, const ListReadProgress& progress)
 {
     KeywordList list;
     ListSink sink(list, progress, memoryAvailable);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/path_kind.h"
+#include "platform/process_memory.h"
 #include "text/text_lines.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ struct KeywordList {
     QString readError; // Unreadable: the system's reason, whether the list could not be opened or failed half-way
     qint64 fileSize = 0; // TooLarge: the list's size, the memory it may need and the memory there was
     std::uint64_t memoryNeeded = 0;
-    std::uint64_t memoryAvailable = 0;
+    AvailableMemory memoryAvailable { 0 };
     bool memoryRanOut = false; // TooLarge: the memory seemed enough, but an allocation failed
     TextLines keywords; // one per line, in file order, exactly as written
 
@@ -42,7 +43,7 @@ using ListReadProgress = std::function<bool(qint64 done, qint64 total)>;
 // memoryAvailable holds what it may need. A file that cannot be read in full, or that changes while it is read,
 // gives no keywords; so does running out of memory while reading it.
 KeywordList reloadKeywordList(FileSystem& fileSystem, const QString& folder, OpenFolder* held,
-    std::uint64_t memoryAvailable, const ListReadProgress& progress = {});
+    AvailableMemory memoryAvailable, const ListReadProgress& progress = {});
 
 // A list refused as too large once the memory ran out while it was used: the memory it needs is let go.
 void refuseForMemory(KeywordList& list);

@@ -2,6 +2,7 @@
 #include "platform/file_system.h"
 
 #include "platform/regular_file.h"
+#include "platform/system_error_windows.h"
 
 #include <QDir>
 
@@ -11,19 +12,6 @@
 #include <vector>
 
 namespace {
-
-QString systemError(DWORD code)
-{
-    wchar_t* text = nullptr;
-    const DWORD length
-        = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-            nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    QString message = length ? QString::fromWCharArray(text, length).trimmed() : QString();
-    LocalFree(text);
-    if (message.endsWith(u'.'))
-        message.chop(1); // it stands after "could not be written: "
-    return message.isEmpty() ? QStringLiteral("error %1").arg(code) : message;
-}
 
 // An absolute path with "\\?\" before it: Windows then takes every name as it is, however long the path.
 std::wstring longPath(const QString& path)

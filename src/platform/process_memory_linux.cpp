@@ -38,14 +38,16 @@ std::uint64_t peakMemoryBytes()
     return procFigure("/proc/self/status", "VmHWM:").value_or(0);
 }
 
-std::uint64_t availableMemoryBytes()
+AvailableMemory availableMemory()
 {
-    std::uint64_t available
-        = procFigure("/proc/meminfo", "MemAvailable:").value_or(std::numeric_limits<std::uint64_t>::max());
+    AvailableMemory available;
+    if (const std::optional<std::uint64_t> free = procFigure("/proc/meminfo", "MemAvailable:"))
+        available.bytes = *free;
     if (struct rlimit limit {}; getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
         const std::uint64_t mapped = procFigure("/proc/self/status", "VmSize:").value_or(0);
-        available
-            = std::min<std::uint64_t>(available, limit.rlim_cur - std::min<std::uint64_t>(limit.rlim_cur, mapped));
+        const std::uint64_t left = limit.rlim_cur - std::min<std::uint64_t>(limit.rlim_cur, mapped);
+        if (left < available.bytes)
+            available = { left, MemoryBound::AddressSpace };
     }
     return available;
 }

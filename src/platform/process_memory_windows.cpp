@@ -43,12 +43,18 @@ std::uint64_t peakMemoryBytes()
     return 0;
 }
 
-std::uint64_t availableMemoryBytes()
+AvailableMemory availableMemory()
 {
-    std::uint64_t available = memoryLeftByJob();
+    AvailableMemory available;
+    if (const std::uint64_t left = memoryLeftByJob(); left < available.bytes)
+        available = { left, MemoryBound::JobLimit };
     MEMORYSTATUSEX status {};
     status.dwLength = sizeof status;
-    if (GlobalMemoryStatusEx(&status))
-        available = std::min({ available, std::uint64_t(status.ullAvailPhys), std::uint64_t(status.ullAvailVirtual) });
+    if (GlobalMemoryStatusEx(&status)) {
+        if (status.ullAvailPhys < available.bytes)
+            available = { status.ullAvailPhys, MemoryBound::FreeMemory };
+        if (status.ullAvailVirtual < available.bytes)
+            available = { status.ullAvailVirtual, MemoryBound::AddressSpace };
+    }
     return available;
 }

@@ -10,21 +10,23 @@ namespace {
 
 QString whyNotOpened(const OpenFailure& failure)
 {
+    // The desktop's own tool is named after the plain words, for a search.
+    const QString opener = QStringLiteral("the desktop's program for opening documents (%1)").arg(failure.opener);
     switch (failure.kind) {
     case OpenFailure::NotStarted:
-        return QStringLiteral("%1, which opens documents on this desktop, could not be started").arg(failure.opener);
+        return QStringLiteral("%1 could not be started").arg(opener);
     case OpenFailure::EndedAbnormally:
-        return QStringLiteral("%1 ended abnormally").arg(failure.opener);
+        return QStringLiteral("%1 broke off").arg(opener);
     case OpenFailure::FileNotFound:
-        return QStringLiteral("%1 did not find the file").arg(failure.opener);
+        return QStringLiteral("%1 did not find the file").arg(opener);
     case OpenFailure::ToolMissing:
-        return QStringLiteral("%1 is missing a tool it needs").arg(failure.opener);
+        return QStringLiteral("%1 is missing a tool it needs").arg(opener);
     case OpenFailure::NoApplication:
-        return QStringLiteral("%1 found no application that could open it").arg(failure.opener);
+        return QStringLiteral("no application is set to open text files (%1 found none)").arg(failure.opener);
     case OpenFailure::Failed:
         break;
     }
-    return QStringLiteral("%1 failed with status %2").arg(failure.opener).arg(failure.status);
+    return QStringLiteral("%1 failed with status %2").arg(opener).arg(failure.status);
 }
 
 } // namespace

@@ -13,34 +13,51 @@
 
 namespace {
 
-QString cannotStart(const QString& what, const QString& path, const QString& reason)
+// What stands in the way of the folder or the list, and what the user can do about it.
+struct Obstacle {
+    QString reason;
+    QString remedy; // a sentence; empty when there is nothing more to say than the reason
+};
+
+Obstacle systemObstacle(const QString& systemError)
 {
-    return QStringLiteral("%1 %2 could not be created: %3.\n\n%4 cannot start without it.")
-        .arg(what, nativePath(path), reason, Product::applicationTitle);
+    const SystemErrorInWords words = makingErrorInWords(systemError);
+    return { words.reason,
+        words.advice.isEmpty()
+            ? QString()
+            : QStringLiteral("%1, then start %2 again.").arg(words.advice, Product::applicationTitle) };
 }
 
-QString inTheWay(const QString& path)
+QString cannotStart(const QString& what, const QString& path, const Obstacle& obstacle)
 {
-    return pathKindText(pathKind(path)) + QStringLiteral(" of that name is in the way");
+    return QStringLiteral("%1 %2 could not be created: %3.\n\n%4 cannot start without it.")
+               .arg(what, nativePath(path), obstacle.reason, Product::applicationTitle)
+        + (obstacle.remedy.isEmpty() ? QString() : u' ' + obstacle.remedy);
+}
+
+Obstacle inTheWay(const QString& path)
+{
+    return { QStringLiteral("its name is taken by ") + pathKindText(pathKind(path)),
+        QStringLiteral("Move that away or rename it, then start %1 again.").arg(Product::applicationTitle) };
 }
 
 // Why the folder is not there after the system was asked to make it.
-QString whyNoFolder(const QString& path, const QString& systemError)
+Obstacle whyNoFolder(const QString& path, const QString& systemError)
 {
     if (pathKind(path) != PathKind::Missing)
         return inTheWay(path);
     // Only the last level is made, as a missing parent is a fault worth reporting.
     const QString parent = QFileInfo(path).absolutePath();
     if (!QFileInfo(parent).isDir())
-        return QStringLiteral("the folder %1 does not exist").arg(nativePath(parent));
-    return systemError;
+        return { QStringLiteral("the folder %1 does not exist").arg(nativePath(parent)), {} };
+    return systemObstacle(systemError);
 }
 
 } // namespace
 
 QString folderUnreachableText(const QString& what, const QString& nativeFolder, const QString& reason)
 {
-    return QStringLiteral("%1 %2 cannot be reached: the connection to it was lost: %3.")
+    return QStringLiteral("%1 %2 cannot be reached: the connection to the server that holds it was lost (%3).")
         .arg(what, nativeFolder, reason);
 }
 
@@ -68,5 +85,5 @@ QString prepareWorkingFolder(FileSystem& fileSystem, const QString& folder)
     case NewFileResult::Failed:
         break;
     }
-    return cannotStart(QStringLiteral("The keyword list"), listPath, error);
+    return cannotStart(QStringLiteral("The keyword list"), listPath, systemObstacle(error));
 }

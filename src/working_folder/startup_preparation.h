@@ -11,6 +11,6 @@ class FileSystem;
 // Returns the message that explains why the program cannot start, or an empty string when all is ready.
 QString prepareWorkingFolder(FileSystem& fileSystem, const QString& folder);
 
-// "The home folder /mnt/x cannot be reached: the connection to it was lost: REASON.", what being "The home
-// folder" or "The working folder".
+// "The home folder /mnt/x cannot be reached: the connection to the server that holds it was lost (REASON).", what
+// being "The home folder" or "The working folder".
 QString folderUnreachableText(const QString& what, const QString& nativeFolder, const QString& reason);

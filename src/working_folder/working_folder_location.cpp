@@ -50,7 +50,10 @@ WorkingFolderLocation workingFolderInHome(const QByteArray& home, const QString&
                                                "your home folder, and cannot start without it.")
                                     .arg(applicationName);
     if (home.isEmpty())
-        return { {}, QStringLiteral("There is no home folder: HOME is not set.") + cannotStart };
+        return { {},
+            QStringLiteral("There is no home folder: the session that started the program names none (its HOME "
+                           "variable is empty or not set).")
+                + cannotStart };
     // Qt on Linux names files in UTF-8: a name that is not would come back from a QString as another name.
     const QString path = QFile::decodeName(home);
     const bool nameIsText = QFile::encodeName(path) == home;
@@ -65,12 +68,13 @@ WorkingFolderLocation workingFolderInHome(const QByteArray& home, const QString&
     }
     if (!nameIsText) {
         return { {},
-            QStringLiteral("The home folder %1 has a name that is not UTF-8 text (each \\xNN in it stands for a "
-                           "byte that does not fit), and %2 can only work in folders whose names are UTF-8.")
+            QStringLiteral("The home folder %1 has a name whose letters %2 cannot read, as they are written in an "
+                           "older way than the system's (each \\xNN stands for a letter it could not read; the name "
+                           "is not UTF-8).")
                     .arg(shownName, applicationName)
                 + cannotStart
-                + QStringLiteral("\n\nRename the folder to a name in UTF-8, or start %1 with HOME set to a "
-                                 "folder whose name is UTF-8.")
+                + QStringLiteral("\n\nRename the folder in a file manager, typing its name again, or start %1 with "
+                                 "another home folder (HOME set to it).")
                       .arg(applicationName) };
     }
     return { QDir(QDir::cleanPath(QDir::fromNativeSeparators(path))).filePath(QStringLiteral("ISP")), {} };

@@ -10,6 +10,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/support/mounts.sh
 source "$here/../support/mounts.sh"
+# shellcheck source=tests/support/numbers.sh
+source "$here/../support/numbers.sh"
 
 scratch=$(mktemp -d)
 started=()

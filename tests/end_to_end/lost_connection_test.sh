@@ -19,7 +19,7 @@ source "$here/../support/remote_servers.sh"
 # The servers are children of this shell, which the common clean-up waits for: they end first.
 trap 'for p in "${started[@]}"; do kill -KILL "$p" 2>/dev/null; done; release_mounts; stop_remote_servers; finish 2>/dev/null' EXIT
 
-lost_text="the connection to the working folder was lost: Transport endpoint is not connected"
+lost_text="the connection to the working folder was lost (Transport endpoint is not connected)"
 moved_text="the working folder was moved, deleted or replaced"
 
 start_sshd "$scratch/sshd" || { fail "$(cat "$scratch/sshd/sshd.log" 2>/dev/null)"; exit 1; }
@@ -47,8 +47,8 @@ mkdir -p "$scratch/linked"
 ln -s "$scratch/mount/ISP" "$scratch/linked/ISP"
 drive link-start "$scratch/linked/ISP" --no-run
 exits_within "$pid" 60 || fail "link-start: the driver did not end"
-expected="The working folder $scratch/linked/ISP cannot be reached: the connection to it was lost: Transport \
-endpoint is not connected."
+expected="The working folder $scratch/linked/ISP cannot be reached: the connection to the server that holds it was \
+lost (Transport endpoint is not connected)."
 grep -qxF -- "$expected" "$out" || fail "link-start: the driver said: $(cat "$out")"
 [ "$exit_status" -ne 0 ] || fail "link-start: the start did not fail"
 
@@ -74,14 +74,14 @@ start_refused() {
 }
 
 start_refused home-on-mount "$scratch/mount/home" "The home folder $scratch/mount/home cannot be reached: the \
-connection to it was lost: Transport endpoint is not connected."
+connection to the server that holds it was lost (Transport endpoint is not connected)."
 
 # A read-only home without ISP in it.
 mkdir -p "$scratch/read-only"
 if mount -t tmpfs -o ro,size=1m tmpfs "$scratch/read-only"; then
   set_up+=("mount $scratch/read-only")
   start_refused read-only-home "$scratch/read-only" "The working folder $scratch/read-only/ISP could not be \
-created: Read-only file system."
+created: the disk takes no changes: it is read-only (Read-only file system)."
 else
   fail "no read-only tmpfs could be mounted"
 fi

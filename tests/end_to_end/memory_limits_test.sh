@@ -3,7 +3,8 @@
 # The program's window (the driver) under a memory limit that a list is too large for, while the machine has
 # plenty free: an address-space limit (prlimit --as) of the memory the idle program maps and a little more.
 # With text typed into "Link Text", "Make HTML web pages" is clicked. The program must not abort (exit 134)
-# nor be killed: it refuses the list with its "too large for the memory" message, no page is written, and
+# nor be killed: it refuses the list with its "too large for the memory" message, which names the limit it met
+# (not the memory the machine has free), no page is written, and
 # once the message is shown the window is still up with the typed text in its field.
 # Usage: memory_limits_test.sh DRIVER
 set -u
@@ -12,7 +13,8 @@ driver=$1
 source "$(dirname "$0")/common.sh"
 skip_unless_commands prlimit
 
-too_large_text="too large for the memory"
+too_large_text="too large for the memory this program may use"
+limit_text="(its address space)"
 typed="typed before the click"
 # Over the limits below by far, and every keyword one that the run refuses before it touches the disk.
 list_mb=300
@@ -49,6 +51,7 @@ memory_case() {
   fi
   echo "$name: message after $(seconds_since "$began") s: ${message%%$'\n'*}"
   grep -qF -- "$too_large_text" <<<"$message" || fail "$name: the message does not say the list is too large: $message"
+  grep -qF -- "$limit_text" <<<"$message" || fail "$name: the message does not name the limit it met: $message"
   [ "$(pages_in "$folder")" -eq 0 ] || fail "$name: pages were written"
   wait_until 10 grep -q '^Text2: ' "$out" || fail "$name: the driver did not tell what Link Text holds"
   running "$pid" || fail "$name: the program ended once the message was shown"

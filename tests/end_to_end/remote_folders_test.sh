@@ -23,9 +23,10 @@ source "$here/../support/remote_servers.sh"
 trap 'for p in "${started[@]}"; do kill -KILL "$p" 2>/dev/null; done; release_mounts; stop_remote_servers; finish 2>/dev/null' EXIT
 
 all_written_text="HTML files created in"
-in_place_text="Pages were written straight under their own names, as the file system of this folder (FAT or exFAT, \
-or a network folder's) offers no safer way: if the program is ever stopped by force, the disk removed or the \
-connection lost during a run, the page being written may be left incomplete."
+in_place_text="Pages were written straight under their own names, as the disk or server that holds this folder offers \
+no safer way (as on USB sticks and memory cards, whose file system is FAT or exFAT, and on some network folders): \
+if the program is ever stopped by force, the disk removed or the connection lost during a run, the page being \
+written may be left incomplete."
 numbered_text="1 page got a number added to its name, because a file of that name was already in the folder (from \
 an earlier run, say)."
 

@@ -16,9 +16,10 @@ skip_unless_root "mounting exFAT and FAT images"
 all_written_text="HTML files created in"
 # Said once where the file system takes neither a rename that refuses to replace nor links (exFAT and FAT through
 # FUSE), so that pages are written under their own names from their first byte.
-in_place_text="Pages were written straight under their own names, as the file system of this folder (FAT or exFAT, \
-or a network folder's) offers no safer way: if the program is ever stopped by force, the disk removed or the \
-connection lost during a run, the page being written may be left incomplete."
+in_place_text="Pages were written straight under their own names, as the disk or server that holds this folder offers \
+no safer way (as on USB sticks and memory cards, whose file system is FAT or exFAT, and on some network folders): \
+if the program is ever stopped by force, the disk removed or the connection lost during a run, the page being \
+written may be left incomplete."
 
 # Names every one of these file systems holds; exFAT holds any Unicode name as well.
 printf 'alpha\r\nBeta Gamma\r\ndelta-4\r\nepsilon.test\r\nzeta_6\r\n' >"$scratch/list.txt"

@@ -80,7 +80,7 @@ ended_during_flush() {
   echo "$name: the outcome came $took s after the flush was ended: ${outcome%%$'\n'*}"
   awk -v s="$took" -v at_once="$at_once_seconds" 'BEGIN { exit !(s <= at_once) }' ||
     fail "$name: the outcome came $took s after, not at once"
-  grep -qF -- "$keywords" <<<"$outcome" && grep -qF -- "$unconfirmed_text" <<<"$outcome" ||
+  grep -qF -- "$(number "$keywords") pages" <<<"$outcome" && grep -qF -- "$unconfirmed_text" <<<"$outcome" ||
     fail "$name: the outcome does not say that $keywords pages were written and not yet confirmed by the disk: $outcome"
   if [ -z "$message" ]; then
     exits_within "$pid" 300 || fail "$name: the program did not end once the disk had taken the pages"

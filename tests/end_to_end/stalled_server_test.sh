@@ -90,7 +90,7 @@ if stall_server_during_run "$pid" "$remote"; then
       fail "$name: the message came $took s after Cancel"
     grep -qx 'progress: Cancel pressed' "$out" ||
       fail "$name: the progress dialog did not answer Cancel"
-    [[ $message == "$started_text"*" of $keywords keywords: "*" written in $scratch/mnt-cancel/ISP."* ]] ||
+    [[ $message == "$started_text"*" of $(number "$keywords") keywords: "*" written in $scratch/mnt-cancel/ISP."* ]] ||
       fail "$name: the message does not tell the pages written: $message"
     grep -qF -- "$stopped_text" <<<"$message" || fail "$name: the message does not say the folder stopped answering"
     waits_on_fuse "$pid" || echo "$name: the write had come back before the message (the test shows little)"

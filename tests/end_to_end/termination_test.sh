@@ -65,8 +65,8 @@ for signal in TERM HUP INT; do
   if exits_within "$pid" "$deadline_seconds"; then
     took=$(seconds_since "$began")
     pages=$(pages_in "$home/ISP")
-    expected=${cancelled_text//P/$pages}
-    expected=${expected/N/100000}
+    expected=${cancelled_text//P/$(number "$pages")}
+    expected=${expected/N/$(number 100000)}
     expected=${expected/FOLDER/$home/ISP}
     echo "run, SIG$signal: ended after $took s with status $exit_status, $pages pages written"
     [ "$exit_status" -eq $((128 + $(kill -l "$signal"))) ] ||

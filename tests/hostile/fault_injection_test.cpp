@@ -8,6 +8,7 @@
 #include "page_generation/generation_run.h"
 #include "page_generation/keyword_list.h"
 #include "platform/process_memory.h"
+#include "support/english_numbers.h"
 #include "support/fakes.h"
 #include "support/folder_double.h"
 #include "support/folder_files.h"
@@ -26,11 +27,12 @@ namespace {
 
 using Files = QMap<QString, QByteArray>;
 
-const char* const diskFull = "could not be written: No space left on device";
-const char* const readOnly = "could not be written: Permission denied";
-const char* const ioError = "could not be written: Input/output error";
-const char* const everyNameTaken
-    = "its name, and its name with every number from 0 to 10000, are taken: move some of those pages out of the folder";
+const QString diskFull = "could not be written: the disk is full (" + systemText::diskFull + u')';
+const QString readOnly
+    = "could not be written: you have no permission to write in the working folder (" + systemText::accessDenied + u')';
+const QString ioError = "could not be written: the disk reported a fault (" + systemText::diskFault + u')';
+const char* const everyNameTaken = "its name, and its name with every number from 0 to 10,000, are taken: move some of "
+                                   "those pages out of the folder";
 
 class FaultyDisk : public testing::Test {
 protected:
@@ -105,7 +107,8 @@ TEST_P(WriteFaults, LeaveNoPartialPageAndReportEveryKeyword)
     expectOnlyWholeReportedPages(before, result);
     const Message message = closingMessage(result, "/ISP");
     EXPECT_EQ(message.icon, MessageIcon::Exclamation);
-    EXPECT_TRUE(message.text.startsWith(QStringLiteral("%1 page").arg(result.pagesWritten)))
+    EXPECT_TRUE(message.text.startsWith(result.pagesWritten == 0 ? QStringLiteral("no page was written")
+                                                                 : QStringLiteral("%1 page").arg(result.pagesWritten)))
         << message.text.toStdString();
     EXPECT_TRUE(message.text.contains(QStringLiteral("; %1 keyword").arg(result.keywordsSkipped())));
 }
@@ -172,8 +175,9 @@ TEST_P(DiskFullOnPage, WritesThePagesBeforeAndSkipsEveryLaterKeyword)
 
 INSTANTIATE_TEST_SUITE_P(K, DiskFullOnPage, testing::Values(0, 1, 4, 7, 8));
 
-const QString readFailed = "list.txt in /ISP could not be read (Input/output error), so no page was written. Make sure "
-                           "the disk or the server that holds it answers, then make the pages again.";
+const QString readFailed = "list.txt in /ISP could not be read: the disk reported a fault (" + systemText::diskFault
+    + "), so no page was written. "
+      "Make sure the disk, or the server that holds it, works and answers, then make the pages again.";
 
 // What happens to the list after the window has reloaded it and before the run reads it again.
 struct ListFaultCase {
@@ -194,7 +198,7 @@ TEST_P(ListFaults, BetweenReloadAndRunWriteNothingAndSayWhyTheListWasNotRead)
     const QString listPath = folder + "/list.txt";
     writeFile(listPath, "a\r\nb\r\n");
     writeFile(folder + "/a.html", "old a");
-    ASSERT_EQ(reloadKeywordList(fileSystem, folder, nullptr, availableMemoryBytes()).keywords.toStringList(),
+    ASSERT_EQ(reloadKeywordList(fileSystem, folder, nullptr, availableMemory()).keywords.toStringList(),
         QStringList({ "a", "b" }));
     GetParam().fault(fileSystem, listPath);
     Files before = filesIn(folder);

@@ -14,10 +14,12 @@
 #include "page_generation/product.h"
 #include "platform/file_system.h"
 #include "platform/random_source.h"
+#include "support/english_numbers.h"
 #include "support/folder_double.h"
 #include "support/folder_files.h"
 #include "support/pages.h"
 #include "support/reference_rules.h"
+#include "support/system_words.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,8 +145,9 @@ struct DiskFault {
 
     QString reason() const
     {
-        return kind == Kind::Full ? QStringLiteral("could not be written: No space left on device")
-                                  : QStringLiteral("could not be written: Permission denied");
+        return kind == Kind::Full ? "could not be written: the disk is full (" + systemText::diskFull + u')'
+                                  : "could not be written: you have no permission to write in the working folder ("
+                + systemText::accessDenied + u')';
     }
     bool strikes(qsizetype pagesWritten) const { return kind != Kind::None && pagesWritten >= pagesBefore; }
 };
@@ -258,11 +261,13 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
             || message.text.contains(QStringLiteral("got a number")) != (result.pagesNumbered > 0))
             return QStringLiteral("all written, but the message says: ") + message.text;
     } else {
-        const QString counts = QStringLiteral("%1 page%2 written in /ISP; %3 keyword%4 skipped:")
-                                   .arg(result.pagesWritten)
-                                   .arg(result.pagesWritten == 1 ? "" : "s")
-                                   .arg(result.keywordsSkipped())
-                                   .arg(result.keywordsSkipped() == 1 ? "" : "s");
+        const QString counts = (result.pagesWritten == 0 ? QStringLiteral("no page was")
+                                                         : QStringLiteral("%1 page%2")
+                                                               .arg(QLocale().toString(result.pagesWritten))
+                                                               .arg(result.pagesWritten == 1 ? "" : "s"))
+            + QStringLiteral(" written in /ISP; %1 keyword%2 skipped:")
+                  .arg(QLocale().toString(result.keywordsSkipped()))
+                  .arg(result.keywordsSkipped() == 1 ? "" : "s");
         if (message.icon != MessageIcon::Exclamation || !message.text.startsWith(counts))
             return QStringLiteral("some skipped, but the message says: ") + message.text;
     }

@@ -30,6 +30,8 @@ trap 'rm -rf "$scratch"' EXIT
 source "$(dirname "$0")/../support/x11_windows.sh"
 # shellcheck source=tests/support/pages.sh
 source "$(dirname "$0")/../support/pages.sh"
+# shellcheck source=tests/support/numbers.sh
+source "$(dirname "$0")/../support/numbers.sh"
 require_tools xdotool perl prlimit
 
 # Keywords kw000000, kw000001, ... one per line with CR LF.
@@ -169,7 +171,7 @@ kill_during_run() {
   if [ "$signal" = TERM ]; then
     # The disk may not have confirmed the pages within the moment a request leaves it.
     case ${message%%$'\n\nThe disk had not yet confirmed '*} in
-      "The run was cancelled after $pages of $keywords keywords: $pages pages written in $folder.") ;;
+      "The run was cancelled after $(number "$pages") of $(number "$keywords") keywords: $(number "$pages") pages written in $folder.") ;;
       "HTML files created in $folder directory.") [ "$pages" -eq "$keywords" ] || fail "$what: $message" ;;
       *) fail "$what after ${delay}s: $pages pages, but the outcome said: $message" ;;
     esac
@@ -212,7 +214,7 @@ read -r pages broken < <(check_kw_pages "$home/ISP.moved")
 [ -z "$(ls -A "$home/other")" ] || fail "swap: pages were written into the folder the link leads to"
 [ "$broken" -eq 0 ] || fail "swap: $broken broken files"
 case $message in
-  "$pages pages written in $home/ISP; $((100000 - pages)) keywords skipped:"*"not written: the working folder was moved, deleted or replaced during the run"*) ;;
+  "$(number "$pages") pages written in $home/ISP; $(number $((100000 - pages))) keywords skipped:"$'\n\n'"$(number $((100000 - pages))) keywords got no page: the working folder was moved, deleted or replaced during the run."*) ;;
   *) fail "swap: $pages pages in the moved folder, but the message said: $message" ;;
 esac
 kill -TERM "$pid"
@@ -226,7 +228,7 @@ printf 'small\r\n%s\r\nafter\r\n' "$(printf 'k%.0s' $(seq 200))" >"$folder/list.
 drive "$folder" run prlimit --fsize=800
 await_message || fail "limit: no closing message"
 case $message in
-  "2 pages written in $folder; 1 keyword skipped:"*": could not be written: File too large") ;;
+  "2 pages written in $folder; 1 keyword skipped:"*" got no page: a limit on the size of the files this program may write was met (File too large). Start the program without that limit."*) ;;
   *) fail "limit: the message said: $message" ;;
 esac
 [ "$(ls "$folder")" = "$(printf 'after.html\nlist.txt\nsmall.html')" ] || fail "limit: the folder holds $(ls -A "$folder")"
@@ -274,7 +276,7 @@ read -r pages broken < <(check_kw_pages "$scratch/program-TERM/ISP")
 [ "$broken" -eq 0 ] || fail "the program, SIGTERM: $broken broken files beside $pages whole pages"
 outcome=$(ended_run_outcome "$scratch/stderr")
 case ${outcome%%$'\n\nThe disk had not yet confirmed '*} in
-  "The run was cancelled after $pages of 100000 keywords: $pages pages written in $scratch/program-TERM/ISP.") ;;
+  "The run was cancelled after $(number "$pages") of $(number 100000) keywords: $(number "$pages") pages written in $scratch/program-TERM/ISP.") ;;
   *) fail "the program, SIGTERM: $pages pages, but standard error said: $(cat "$scratch/stderr")" ;;
 esac
 

@@ -98,7 +98,7 @@ run_case() {
   rm -rf "$home"
 }
 
-run_case pipe make_pipe "list.txt in $scratch/pipe/ISP is a named pipe, not a file, so no page was written."
+run_case pipe make_pipe "list.txt in $scratch/pipe/ISP is a channel through which programs pass data (a named pipe), not a file, so no page was written."
 run_case zeros make_zeros "list.txt in $scratch/zeros/ISP is a device, not a file, so no page was written."
 run_case random make_random "list.txt in $scratch/random/ISP is a device, not a file, so no page was written."
 run_case folder make_folder "list.txt in $scratch/folder/ISP is a folder, not a file, so no page was written."

@@ -18,7 +18,7 @@ source "$(dirname "$0")/../support/x11_windows.sh"
 require_tools xdotool xclip
 
 # The one place for the texts this test expects of the program.
-not_utf8_text='lat\xE9x has a name that is not UTF-8 text'
+not_utf8_text='lat\xE9x has a name whose letters Keyword Pages cannot read'
 
 # A window titled exactly "Keyword Pages" is the message box; the main window's caption is longer.
 # start_and_expect_refusal HOME [TEXT]: TEXT, if given, is a part of the box's message.

@@ -2,6 +2,7 @@
 #include "main_window/progress_dialog.h"
 #include "page_generation/generation_run.h"
 
+#include <QLocale>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -41,6 +42,22 @@ TEST_F(ProgressDialogOfARun, ShowsTheRunsFiguresAndItsCancelStopsTheWriting)
     EXPECT_TRUE(progress.takeCancel());
     EXPECT_FALSE(progress.takeCancel());
     EXPECT_TRUE(progress.shown()) << "the dialog stays up until the run ends";
+}
+
+// The counts read as numbers do, with the locale's digit grouping.
+TEST_F(ProgressDialogOfARun, WritesItsCountsAsNumbersAre)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    control.tell(RunControl::Stage::Writing, 38663, 100000);
+    progress.refresh();
+    const QString english = dialog() ? dialog()->labelText() : QString();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    progress.refresh();
+    const QString german = dialog() ? dialog()->labelText() : QString();
+    QLocale::setDefault(before);
+    EXPECT_EQ(english, "Writing pages: keyword 38,663 of 100,000");
+    EXPECT_EQ(german, "Writing pages: keyword 38.663 of 100.000");
 }
 
 // After a Cancel that stopped the writing, the dialog shows the wait for the disk, and a second Cancel ends it.

@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "support/code_page.h"
 #include "support/default_promotion_host.h"
+#include "support/english_numbers.h"
 #include "support/fakes.h"
 #include "support/folder_double.h"
 #include "support/folder_files.h"
@@ -34,9 +35,13 @@ namespace {
 
 using Files = QMap<QString, QByteArray>;
 
-const char* const everyNameTaken
-    = "its name, and its name with every number from 0 to 10000, are taken: move some of those pages out of the folder";
+const char* const everyNameTaken = "its name, and its name with every number from 0 to 10,000, are taken: move some of "
+                                   "those pages out of the folder";
 const QString separatorInBx = "holds a /, which a file name cannot hold: write it another way (b-x)";
+// Said once some pages were written and some keywords got none.
+const QString runOverTheWholeList
+    = "\n\nA run over the whole list again would add a numbered copy of every page written now: to make only the "
+      "missing pages, keep in list.txt just the keywords that got none, then make the pages again.";
 
 // A working folder "ISP" inside a temporary folder that also holds a sibling folder and a file outside,
 // so that a run writing anywhere but its folder is seen.
@@ -326,17 +331,21 @@ TEST_F(GenerationRun, AListThatCannotBeOpenedIsToldWithTheSystemsReason)
     struct Case {
         const char* name;
         std::function<bool()> make; // false where the case cannot be made
-        int code;
+        QString message; // the advice fits the reason
     };
     const std::vector<Case> cases {
         { "a link to itself, which no call follows to its end", [&] { return QFile::link("list.txt", listPath); },
-            ELOOP },
+            "list.txt in /f could not be read: the way to it leads through a chain of links that goes round in a "
+            "circle or is too long (Too many levels of symbolic links), so no page was written. Put the list itself "
+            "in place of the link, then make the pages again." },
         { "a file its user may not read",
             [&] {
                 writeList("a\r\n");
                 return geteuid() != 0 && chmod(QFile::encodeName(listPath).constData(), 0) == 0; // root reads any
             },
-            EACCES },
+            "list.txt in /f could not be read: you have no permission to read it (Permission denied), so no page was "
+            "written. Give yourself that permission in the file's properties, or ask whoever looks after this "
+            "computer, then make the pages again." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,11 +354,7 @@ TEST_F(GenerationRun, AListThatCannotBeOpenedIsToldWithTheSystemsReason)
             continue;
         const RunResult result = run();
         EXPECT_EQ(result.list.status, ListStatus::Unreadable);
-        EXPECT_EQ(closingMessage(result, "/f"),
-            (Message { MessageIcon::Critical,
-                "list.txt in /f could not be read (" + qt_error_string(c.code)
-                    + "), so no page was written. Make sure the disk or the server that holds it answers, then "
-                      "make the pages again." }));
+        EXPECT_EQ(closingMessage(result, "/f"), (Message { MessageIcon::Critical, c.message }));
     }
 #endif
 }
@@ -367,8 +372,9 @@ TEST_F(GenerationRun, AListThatIsNotAFileIsRefusedAtOnceAndNamed)
     EXPECT_TRUE(pipe.outcomes.isEmpty());
     EXPECT_EQ(closingMessage(pipe, "/f"),
         (Message { MessageIcon::Critical,
-            "list.txt in /f is a named pipe, not a file, so no page was written. Keyword Pages reads its keywords "
-            "only from a plain text file: put one of that name in its place, with one keyword per line." }));
+            "list.txt in /f is a channel through which programs pass data (a named pipe), not a file, so no page was "
+            "written. Keyword Pages reads its keywords only from a plain text file: put one of that name in its "
+            "place, with one keyword per line." }));
     QFile::remove(listPath);
 #endif
     QDir().mkdir(listPath);
@@ -382,16 +388,16 @@ TEST_F(GenerationRun, AListThatIsNotAFileIsRefusedAtOnceAndNamed)
 TEST_F(GenerationRun, AListTooLargeForTheFreeMemoryIsRefusedUpFront)
 {
     writeList("a\r\nb\r\n");
-    inputs.memoryAvailable = memoryForList(6) - 1;
+    inputs.memoryAvailable = { memoryForList(6) - 1 };
     const RunResult refused = run();
     EXPECT_EQ(refused.list.status, ListStatus::TooLarge);
     EXPECT_TRUE(refused.outcomes.isEmpty());
     EXPECT_EQ(filesIn(folder).keys(), QStringList { "list.txt" });
-    inputs.memoryAvailable = memoryForList(6);
+    inputs.memoryAvailable = { memoryForList(6) };
     EXPECT_EQ(run().pagesWritten, 2);
 
     writeList(QByteArray(2000000, '\n'));
-    inputs.memoryAvailable = 50000000;
+    inputs.memoryAvailable = { 50000000 };
     EXPECT_EQ(closingMessage(run(), "/f"),
         (Message { MessageIcon::Critical,
             "list.txt in /f is too large for the memory this computer has free: its 2.0 MB of keywords may need up "
@@ -441,8 +447,9 @@ TEST_F(GenerationRun, TheDiskIsFlushedOnceWhenPagesWereWrittenAndItsFaultIsTold)
     EXPECT_EQ(faulty.flushes, 1);
     EXPECT_EQ(closingMessage(result, "/f"),
         (Message { MessageIcon::Exclamation,
-            "1 page written in /f; 1 keyword skipped:\n\n\"b/x\": " + separatorInBx
-                + "\n\nThe disk reported a fault as the pages were saved to it (Input/output error): some of them "
+            "1 page written in /f; 1 keyword skipped:\n\n\"b/x\": " + separatorInBx + runOverTheWholeList
+                + "\n\nThe disk reported a fault as the pages were saved to it (" + systemText::diskFault
+                + "): some of them "
                   "may be incomplete or missing.",
             "\"b/x\": " + separatorInBx }));
 
@@ -462,9 +469,10 @@ TEST_P(GenerationRunByWay, TheMessageTellsOncePagesWereWrittenInPlace)
     const LocalFileSystem::Naming naming = GetParam();
     const bool inPlace = naming == LocalFileSystem::Naming::InPlace;
     const QString inPlaceText = inPlace
-        ? "\n\nPages were written straight under their own names, as the file system of this folder (FAT or exFAT, "
-          "or a network folder's) offers no safer way: if the program is ever stopped by force, the disk removed or "
-          "the connection lost during a run, the page being written may be left incomplete."
+        ? "\n\nPages were written straight under their own names, as the disk or server that holds this folder "
+          "offers no safer way (as on USB sticks and memory cards, whose file system is FAT or exFAT, and on some "
+          "network folders): if the program is ever stopped by force, the disk removed or the connection lost during "
+          "a run, the page being written may be left incomplete."
         : "";
     const QString numbered = "\n\n1 page got a number added to its name, because a file of that name was already "
                              "in the folder (from an earlier run, say).";
@@ -479,7 +487,8 @@ TEST_P(GenerationRunByWay, TheMessageTellsOncePagesWereWrittenInPlace)
     const QString separatorInCx = "holds a /, which a file name cannot hold: write it another way (c-x)";
     EXPECT_EQ(closingMessage(result, "/f"),
         (Message { MessageIcon::Exclamation,
-            "2 pages written in /f; 1 keyword skipped:\n\n\"c/x\": " + separatorInCx + numbered + inPlaceText,
+            "2 pages written in /f; 1 keyword skipped:\n\n\"c/x\": " + separatorInCx + runOverTheWholeList + numbered
+                + inPlaceText,
             "\"c/x\": " + separatorInCx }));
 
     writeList("d\r\n");
@@ -487,7 +496,7 @@ TEST_P(GenerationRunByWay, TheMessageTellsOncePagesWereWrittenInPlace)
         (Message { MessageIcon::Information, "HTML files created in /f directory." + inPlaceText }));
     writeList("e/x\r\n");
     EXPECT_EQ(closingMessage(runGeneration(inputs, folder, way, random), "/f").text,
-        "0 pages written in /f; 1 keyword skipped:\n\n\"e/x\": holds a /, which a file name cannot hold: write it "
+        "no page was written in /f; 1 keyword skipped:\n\n\"e/x\": holds a /, which a file name cannot hold: write it "
         "another way (e-x)")
         << "no page, nothing to tell";
 }
@@ -562,7 +571,7 @@ TEST_F(GenerationRun, AFailedWriteLeavesNoFileAndTheRunGoesOn)
     faulty.failWrite = [](int write) { return write == 1; };
     const RunResult result = runGeneration(inputs, folder, faulty, random);
     EXPECT_EQ(filesIn(folder).keys(), QStringList({ "a.html", "c.html", "list.txt" }));
-    EXPECT_EQ(skipReason(result, 1), "could not be written: No space left on device");
+    EXPECT_EQ(skipReason(result, 1), "could not be written: the disk is full (" + systemText::diskFull + u')');
     EXPECT_EQ(result.pagesWritten, 2);
 }
 
@@ -587,8 +596,9 @@ TEST_F(GenerationRun, AFolderMovedDuringTheRunGetsNoMorePagesAndNothingIsWritten
     EXPECT_EQ(closingMessage(result, "/f"),
         (Message { MessageIcon::Exclamation,
             "2 pages written in /f; 2 keywords skipped:\n"
-            "\n\"c\": not written: the working folder was moved, deleted or replaced during the run"
-            "\n\"d\": not written: the working folder was moved, deleted or replaced during the run",
+            "\n2 keywords got no page: the working folder was moved, deleted or replaced during the run. Leave it in "
+            "its place while a run goes on."
+                + runOverTheWholeList,
             "\"c\": not written: the working folder was moved, deleted or replaced during the run"
             "\n\"d\": not written: the working folder was moved, deleted or replaced during the run" }));
 }
@@ -710,7 +720,9 @@ INSTANTIATE_TEST_SUITE_P(Moments, MemoryRunsOut,
         AllocationFailure { "AfterAPage", "a/x\r\nb\r\nc\r\nd\r\n", false, 1, { "b.html", "list.txt" },
             { MessageIcon::Exclamation,
                 "The run stopped as the memory ran out after 2 of 4 keywords: 1 page written in /f. Close other "
-                "programs, then make the pages of the other keywords in another run. 1 keyword skipped:\n\n\"a/x\": "
+                "programs, then delete the first 2 lines of list.txt and make the pages again: that makes the pages "
+                "of the other keywords, where a run over the whole list would add a numbered copy of every page "
+                "written now. 1 keyword skipped:\n\n\"a/x\": "
                     + separatorInAx,
                 "\"a/x\": " + separatorInAx } }),
     [](const testing::TestParamInfo<AllocationFailure>& info) { return info.param.name; });

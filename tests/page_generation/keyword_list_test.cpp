@@ -38,7 +38,8 @@ TEST(KeywordLines, AreKeywordsAsWrittenBlanksAndEmptyLinesIncluded)
     EXPECT_EQ(fileBytes(folder + QStringLiteral("/ shears .html")), page.fileBytes(" shears "));
     EXPECT_EQ(fileBytes(folder + QStringLiteral("/.html")), page.fileBytes(""));
     EXPECT_EQ(skipReason(result, 2),
-        QStringLiteral("holds a control character (a tab, say), which a file name cannot hold: take it out"))
+        QStringLiteral("holds an invisible sign such as a tab (a control character), which a file name cannot hold: "
+                       "take it out"))
         << "a tab is not a blank";
 }
 

@@ -43,7 +43,7 @@ TEST(RunMemory, IsAByteAKeywordWhenEveryPageGetsANumber)
     for (int i = 0; i < keywords; ++i)
         list += "kw" + QByteArray::number(i) + "x\r\n";
     writeFile(root.filePath("list.txt"), list);
-    constexpr std::uint64_t plenty = std::numeric_limits<std::uint64_t>::max();
+    constexpr AvailableMemory plenty;
     // Every page is named under a number, which the run does not keep: a name without one counts as taken.
     FolderDouble fileSystem;
     fileSystem.pagesInMemory = true;

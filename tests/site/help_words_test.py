@@ -34,6 +34,24 @@ TECHNICAL = [
     r"file systems?",
     r"I/O",
     r"(?-i:SIG[A-Z]{3,})",
+    r"named pipes?",
+    r"sockets?",
+    r"xdg-open",
+    r"(?-i:HOME)",
+    r"\\x(NN|[0-9A-F]{2})",
+    r"symbolic links?",
+    r"ulimit",
+    r"address space",
+    # One name for each thing: the working folder, pages, the keyword list, but in the design's own sentences.
+    r"directory",
+    r"HTML files?",
+    r"keyword files?",
+    r"list files?",
+]
+# The program's own sentences that the help quotes, character for character: their words stay.
+DESIGN_SENTENCES = [
+    "HTML files created in C:\\ISP directory.",
+    "Make sure a file called list.txt exists in the ISP directory of the C drive",
 ]
 DOCS_PAGE = "docs/pages-and-folders.md"
 
@@ -71,9 +89,11 @@ def main():
     parser = ShownText()
     parser.feed(help_page.read_text(encoding="utf-8"))
     text = " ".join(" ".join(parser.parts).split())
+    for sentence in DESIGN_SENTENCES:
+        text = text.replace(sentence, "")
     failures = 0
     for word in TECHNICAL:
-        for found in re.finditer(r"\b" + word + r"\b", text, re.IGNORECASE):
+        for found in re.finditer(r"(?<![\w-])(?:" + word + r")(?![\w-])", text, re.IGNORECASE):
             start = max(found.start() - 60, 0)
             print(f"FAIL: the help says '{found.group(0)}': ...{text[start:found.end() + 60]}...")
             failures += 1

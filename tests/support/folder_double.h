@@ -3,6 +3,7 @@
 
 #include "page_generation/generation_run.h"
 #include "platform/file_system.h"
+#include "support/system_words.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -182,7 +183,7 @@ private:
         pass(Step::ReadList);
         beforeRead(path);
         ReadOutcome failed;
-        failed.systemError = QStringLiteral("Input/output error");
+        failed.systemError = systemText::diskFault;
         if (failRead(path))
             return failed;
         WatchedSink watched(*this, sink);
@@ -211,7 +212,7 @@ private:
             if (owner_.seemsTaken(path))
                 return NewFileResult::AlreadyExists;
             if (owner_.failExistenceTest(path)) {
-                error = QStringLiteral("Input/output error");
+                error = systemText::diskFault;
                 return NewFileResult::Failed;
             }
             NewFileResult result = NewFileResult::Written;
@@ -257,14 +258,14 @@ private:
             owner_.pass(Step::Write);
             ++owner_.writes;
             if (owner_.reached(owner_.newFilesBeforeReadOnly)) {
-                error = QStringLiteral("Permission denied");
+                error = systemText::accessDenied;
                 return nullptr;
             }
             if (owner_.reached(owner_.newFilesBeforeDiskFull) || owner_.failWrite(write)) {
                 // Part of the bytes reach the disk before it refuses more; the real layer drops them again.
                 if (!owner_.pagesInMemory)
                     real_->write(bytes.first(bytes.size() / 2), error);
-                error = QStringLiteral("No space left on device");
+                error = systemText::diskFull;
                 return nullptr;
             }
             if (owner_.pagesInMemory)
@@ -291,7 +292,7 @@ private:
                 return false;
             }
             if (owner_.failFlush) {
-                error = QStringLiteral("Input/output error");
+                error = systemText::diskFault;
                 return true;
             }
             // The real disk's pace would make the waits a test counts vary.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
+#include <QLocale>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Counts in the program's texts follow the locale: these tests read them as the C locale writes them, without
+    // digit grouping, whatever the machine's locale.
+    QLocale::setDefault(QLocale::c());
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new ApplicationAsFound);
     return RUN_ALL_TESTS();

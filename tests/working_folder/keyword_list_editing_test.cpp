@@ -50,15 +50,19 @@ TEST_F(KeywordListEditing, NamesTheFileWhenTheDesktopCannotOpenIt)
 {
     prepareWorkingFolder(fileSystem, folder);
     const std::pair<OpenFailure, QString> failures[] {
-        { { OpenFailure::NoApplication, "xdg-open" }, "xdg-open found no application that could open it" },
+        { { OpenFailure::NoApplication, "xdg-open" },
+            "no application is set to open text files (xdg-open found none)" },
         { { OpenFailure::NotStarted, "xdg-open" },
-            "xdg-open, which opens documents on this desktop, could not be "
-            "started" },
-        { { OpenFailure::FileNotFound, "xdg-open" }, "xdg-open did not find the file" },
-        { { OpenFailure::ToolMissing, "xdg-open" }, "xdg-open is missing a tool it needs" },
-        { { OpenFailure::EndedAbnormally, "xdg-open" }, "xdg-open ended abnormally" },
-        { { OpenFailure::Failed, "xdg-open", 7 }, "xdg-open failed with status 7" },
-        { { OpenFailure::NoApplication, "Windows" }, "Windows found no application that could open it" },
+            "the desktop's program for opening documents (xdg-open) could not be started" },
+        { { OpenFailure::FileNotFound, "xdg-open" },
+            "the desktop's program for opening documents (xdg-open) did not find the file" },
+        { { OpenFailure::ToolMissing, "xdg-open" },
+            "the desktop's program for opening documents (xdg-open) is missing a tool it needs" },
+        { { OpenFailure::EndedAbnormally, "xdg-open" },
+            "the desktop's program for opening documents (xdg-open) broke off" },
+        { { OpenFailure::Failed, "xdg-open", 7 },
+            "the desktop's program for opening documents (xdg-open) failed with status 7" },
+        { { OpenFailure::NoApplication, "Windows" }, "no application is set to open text files (Windows found none)" },
     };
     for (const auto& [failure, reason] : failures) {
         messages.shown.clear();

@@ -5,6 +5,7 @@
 #include "support/default_promotion_host.h"
 #include "support/folder_files.h"
 #include "support/qt_printers.h"
+#include "support/system_words.h"
 #include "working_folder/startup_preparation.h"
 
 #include <QTemporaryDir>
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using namespace systemText;
 
 class WorkingFolder : public testing::Test {
 protected:
@@ -68,6 +71,49 @@ TEST_F(WorkingFolder, AFolderThatCannotBeMadeIsExplained)
                     .startsWith("The keyword list " + nativePath(list) + " could not be created"));
 }
 
+// A file system that refuses to make any folder, for the reason given.
+class RefusingFolders : public LocalFileSystem {
+public:
+    explicit RefusingFolders(QString reason)
+        : reason_(std::move(reason))
+    {
+    }
+    bool CreateFolder(const QString&, QString& systemError) override
+    {
+        systemError = reason_;
+        return false;
+    }
+
+private:
+    QString reason_;
+};
+
+// The system's reason is told in plain words, its own in brackets, with what to do.
+TEST_F(WorkingFolder, TheSystemsReasonComesWithWhatToDo)
+{
+    RefusingFolders readOnly(readOnlyDisk);
+    EXPECT_EQ(prepareWorkingFolder(readOnly, folder),
+        "The working folder " + nativePath(folder)
+            + " could not be created: the disk takes no changes: it is "
+              "read-only ("
+            + systemWords(EROFS, 19)
+            + ").\n\nKeyword Pages cannot start without it. Make it writable (a memory card may have a lock switch "
+              "on its side), then start Keyword Pages again.");
+    RefusingFolders denied(accessDenied);
+    EXPECT_EQ(prepareWorkingFolder(denied, folder),
+        "The working folder " + nativePath(folder)
+            + " could not be created: you have no permission to write in "
+              "the folder that is to hold it ("
+            + accessDenied
+            + ").\n\nKeyword Pages cannot start without it. Give yourself that permission in the folder's "
+              "properties, or ask whoever looks after this computer, then start Keyword Pages again.");
+    RefusingFolders unknown("Gremlins");
+    EXPECT_EQ(prepareWorkingFolder(unknown, folder),
+        "The working folder " + nativePath(folder)
+            + " could not be created: Gremlins.\n\nKeyword Pages cannot "
+              "start without it.");
+}
+
 #ifdef Q_OS_UNIX
 // What stands where the list or the folder should be is named, not taken for a folder.
 TEST_F(WorkingFolder, WhatIsInTheWayIsNamed)
@@ -78,15 +124,17 @@ TEST_F(WorkingFolder, WhatIsInTheWayIsNamed)
         std::function<bool(const QString&)> make;
     } cases[] = {
         { "a link to nothing", [](const QString& path) { return QFile::link("missing", path); } },
-        { "a named pipe", [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; } },
+        { "a channel through which programs pass data (a named pipe)",
+            [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; } },
         { "a device", [](const QString& path) { return QFile::link("/dev/null", path); } },
         { "a folder", [](const QString& path) { return QDir().mkdir(path); } },
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.make(list)) << c.what;
         EXPECT_EQ(prepareWorkingFolder(fileSystem, folder),
-            "The keyword list " + nativePath(list) + " could not be created: " + c.what
-                + " of that name is in the way.\n\nKeyword Pages cannot start without it.");
+            "The keyword list " + nativePath(list) + " could not be created: its name is taken by " + c.what
+                + ".\n\nKeyword Pages cannot start without it. Move that away or rename it, then start Keyword Pages "
+                  "again.");
         QFile::remove(list) || QDir().rmdir(list);
     }
     const QString otherRoot = root.filePath("other");
@@ -94,7 +142,9 @@ TEST_F(WorkingFolder, WhatIsInTheWayIsNamed)
     ::mkfifo(QFile::encodeName(otherRoot + "/ISP"), 0600);
     EXPECT_TRUE(prepareWorkingFolder(fileSystem, otherRoot + "/ISP")
                     .startsWith("The working folder " + nativePath(otherRoot + "/ISP")
-                        + " could not be created: a named pipe of that name is in the way."));
+                        + " could not be created: its name is taken by a channel through which programs pass data "
+                          "(a named pipe).\n\nKeyword Pages cannot start without it. Move that away or rename it, "
+                          "then start Keyword Pages again."));
 }
 #endif
 

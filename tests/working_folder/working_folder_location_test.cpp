@@ -37,7 +37,9 @@ TEST(WorkingFolderLocation, NoHomeFolderIsAReasonNotToStart)
         QString home;
         QString problem;
     } cases[] = {
-        { "", "There is no home folder: HOME is not set." },
+        { "",
+            "There is no home folder: the session that started the program names none (its HOME variable is empty or "
+            "not set)." },
         { root.filePath("missing"), "The home folder " + nativePath(root.filePath("missing")) + " does not exist." },
         { root.filePath("file"), "The home folder " + nativePath(root.filePath("file")) + " is not a folder." },
     };
@@ -58,11 +60,12 @@ const QString cannotStart = "\n\nKeyword Pages keeps its pages and its keyword l
                             "folder, and cannot start without it.";
 const QString doesNotExist = " does not exist." + cannotStart;
 const QString isNotAFolder = " is not a folder." + cannotStart;
-const QString isNotUtf8 = " has a name that is not UTF-8 text (each \\xNN in it stands for a byte that does not "
-                          "fit), and Keyword Pages can only work in folders whose names are UTF-8."
+const QString isNotUtf8 = " has a name whose letters Keyword Pages cannot read, as they are written in an older way "
+                          "than the system's (each \\xNN stands for a letter it could not read; the name is not "
+                          "UTF-8)."
     + cannotStart
-    + "\n\nRename the folder to a name in UTF-8, or start Keyword Pages with HOME set to a folder whose name is "
-      "UTF-8.";
+    + "\n\nRename the folder in a file manager, typing its name again, or start Keyword Pages with another home "
+      "folder (HOME set to it).";
 
 struct HomeCase {
     const char* name;
