@@ -17,8 +17,9 @@ class QWidget;
 // the random source, which the program keeps to its end.
 class BackgroundRun {
 public:
-    // A healthy disk or server answers a page write or a rename in milliseconds; a run not back after this waits on
-    // a folder that stopped answering, and giving up then still ends the program within the 3 seconds a logout allows.
+    // A healthy disk or server answers a call in milliseconds, a distant one within a second; a run whose folder
+    // answered no call for this long waits on a folder that stopped answering, and giving up then still ends the
+    // program within the 3 seconds a logout allows.
     static constexpr std::chrono::milliseconds stopsWithin { 1500 };
     // How long the disk may go on taking the pages after a request to end the program.
     static constexpr std::chrono::milliseconds diskMomentAtTheEnd { 1000 };

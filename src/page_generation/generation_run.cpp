@@ -223,6 +223,8 @@ private:
         if (!control_.change([&](RunResult& result) { result.title = page.title; }))
             return false;
         folder_ = fileSystem.openFolder(folder, folderError_);
+        if (folder_)
+            folder_->countAnswersIn(control_.stepCounter());
         return true;
     }
 

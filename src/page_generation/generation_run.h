@@ -94,8 +94,8 @@ public:
     Stage stage() const { return stage_.load(std::memory_order_relaxed); }
     qint64 done() const { return done_.load(std::memory_order_relaxed); }
     qint64 total() const { return total_.load(std::memory_order_relaxed); }
-    // Grows with every step the run makes (a piece of the list read, a keyword dealt with, a look at the disk), so
-    // that a run which stopped answering is told from one that works slowly.
+    // Grows with every step the run makes (a piece of the list read, a call its folder answered, a keyword dealt
+    // with, a look at the disk), so that a run which stopped answering is told from one that works slowly.
     quint64 steps() const { return steps_.load(std::memory_order_relaxed); }
     void stopWriting() { stopWriting_ = true; } // after the page in hand; a list being read is read no further
     void stopWaiting() { stopWaiting_ = true; } // for the disk to take the pages written
@@ -107,6 +107,8 @@ public:
 
     // The run's side.
     void tell(Stage stage, qint64 done, qint64 total);
+    // The steps, for the folder to count each call it gets answered to as one.
+    std::atomic<quint64>& stepCounter() { return steps_; }
     bool stopWritingAsked() const { return stopWriting_; }
     bool stopWaitingAsked() const { return stopWaiting_; }
     // Applies change to the outcome, unless the window gave up on the run: false then, and the run is to end.

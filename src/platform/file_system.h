@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -41,11 +42,29 @@ public:
     virtual NewFileResult name(const QString& fileName, QString& error) = 0;
 };
 
+// Counts the calls a folder answers, once it is told where: a folder that answers each call, however slowly, is
+// then told from one that stopped answering.
+class AnsweredCalls {
+public:
+    void countIn(std::atomic<quint64>* counter) { counter_ = counter; }
+    void operator()() const
+    {
+        if (counter_)
+            counter_->fetch_add(1, std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<quint64>* counter_ = nullptr;
+};
+
 // A folder held open while files are written into it: every file goes into the folder that was there when it
 // was opened, whatever happens to its path meanwhile.
 class OpenFolder {
 public:
     virtual ~OpenFolder() = default;
+    // From now on every call this folder makes of the system and gets its answer to, reading aside, adds one to the
+    // counter, which outlives the folder.
+    virtual void countAnswersIn(std::atomic<quint64>& counter) { answered_.countIn(&counter); }
     // Reads the regular file of that name in this folder into sink, as FileSystem::readFile does, whatever
     // the folder's path leads to meanwhile.
     virtual ReadOutcome readFile(const QString& fileName, ChunkSink& sink) = 0;
@@ -66,6 +85,9 @@ public:
     // rename without replacing nor link (exFAT and FAT through FUSE): had the program been ended meanwhile,
     // such a file would have been left incomplete.
     virtual bool wroteFilesInPlace() const { return false; }
+
+protected:
+    AnsweredCalls answered_;
 };
 
 // The file-system operations the program relies on. Behind an interface so that tests can make the

@@ -123,7 +123,7 @@ public:
         , path_(std::move(path))
         , identity_(identity)
         , onFuse_(onFuse)
-        , naming_(fd, onFuse, best)
+        , naming_(fd, onFuse, best, answered_)
     {
     }
     ~LinuxFolder() override
@@ -151,14 +151,18 @@ public:
     bool stillAtItsPath() override
     {
         struct stat now { };
-        return stat(path_.constData(), &now) == 0 && now.st_dev == identity_.st_dev && now.st_ino == identity_.st_ino;
+        const bool looked = stat(path_.constData(), &now) == 0;
+        answered_();
+        return looked && now.st_dev == identity_.st_dev && now.st_ino == identity_.st_ino;
     }
 
     QString connectionLost() override
     {
         // Asked of the file system itself, past the attributes the kernel keeps of a FUSE folder.
         struct statfs fileSystem { };
-        if (fstatfs(fd_, &fileSystem) == 0)
+        const bool reached = fstatfs(fd_, &fileSystem) == 0;
+        answered_();
+        if (reached)
             return {};
         const int code = errno;
         // A FUSE file system whose process or server is gone may answer no more than that.

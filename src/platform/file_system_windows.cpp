@@ -22,12 +22,14 @@ std::wstring longPath(const QString& path)
     return (QStringLiteral("\\\\?\\") + native).toStdWString();
 }
 
-bool writeAll(HANDLE file, QByteArrayView bytes)
+bool writeAll(HANDLE file, QByteArrayView bytes, const AnsweredCalls& answered)
 {
     while (!bytes.isEmpty()) {
         DWORD written = 0;
         const DWORD size = DWORD(std::min<qsizetype>(bytes.size(), 1 << 30));
-        if (!WriteFile(file, bytes.data(), size, &written, nullptr))
+        const bool wrote = WriteFile(file, bytes.data(), size, &written, nullptr);
+        answered();
+        if (!wrote)
             return false;
         if (written == 0) {
             SetLastError(ERROR_DISK_FULL);
@@ -50,10 +52,11 @@ bool deleteOnClose(HANDLE file)
 // so no other copy of the program deletes it. It is named through its handle, which refuses a taken name.
 class TemporaryFile final : public PendingFile {
 public:
-    TemporaryFile(std::wstring folder, std::wstring temporaryPath, HANDLE file)
+    TemporaryFile(std::wstring folder, std::wstring temporaryPath, HANDLE file, const AnsweredCalls& answered)
         : folder_(std::move(folder))
         , temporaryPath_(std::move(temporaryPath))
         , file_(file)
+        , answered_(answered)
     {
     }
     ~TemporaryFile() override
@@ -77,12 +80,15 @@ public:
         rename->RootDirectory = nullptr;
         rename->FileNameLength = nameBytes;
         std::memcpy(rename->FileName, target.c_str(), nameBytes + sizeof(wchar_t));
-        if (SetFileInformationByHandle(file_, FileRenameInfo, rename, DWORD(buffer.size()))) {
+        const bool renamed = SetFileInformationByHandle(file_, FileRenameInfo, rename, DWORD(buffer.size()));
+        const DWORD code = GetLastError();
+        answered_();
+        if (renamed) {
             named_ = true;
             CloseHandle(file_); // the page is free to be read
+            answered_();
             return NewFileResult::Written;
         }
-        const DWORD code = GetLastError();
         // A folder of that name is refused with "access denied" rather than "exists".
         if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS
             || GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
@@ -95,6 +101,7 @@ private:
     std::wstring folder_;
     std::wstring temporaryPath_;
     HANDLE file_;
+    const AnsweredCalls& answered_;
     bool named_ = false;
 };
 
@@ -121,15 +128,16 @@ public:
             // DELETE access names the file through its handle; no sharing keeps every other process out.
             HANDLE file = CreateFileW(
                 path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            const DWORD code = GetLastError();
+            answered_();
             if (file == INVALID_HANDLE_VALUE) {
-                const DWORD code = GetLastError();
                 if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
                     continue;
                 error = systemError(code);
                 return nullptr;
             }
-            auto pending = std::make_unique<TemporaryFile>(folder_, std::move(path), file);
-            if (writeAll(file, bytes))
+            auto pending = std::make_unique<TemporaryFile>(folder_, std::move(path), file, answered_);
+            if (writeAll(file, bytes, answered_))
                 return pending;
             error = systemError(GetLastError());
             return nullptr;

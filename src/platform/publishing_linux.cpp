@@ -18,10 +18,11 @@
 
 namespace {
 
-bool writeAll(int fd, QByteArrayView bytes)
+bool writeAll(int fd, QByteArrayView bytes, const AnsweredCalls& answered)
 {
     while (!bytes.isEmpty()) {
         const ssize_t written = write(fd, bytes.data(), size_t(bytes.size()));
+        answered();
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -94,10 +95,11 @@ private:
     QByteArray bytes_;
 };
 
-PagePublisher::PagePublisher(int folder, bool onFuse, Naming best)
+PagePublisher::PagePublisher(int folder, bool onFuse, Naming best, const AnsweredCalls& answered)
     : folder_(folder)
     , onFuse_(onFuse)
     , way_(best)
+    , answered_(answered)
 {
     // Without /proc an unnamed file cannot be named.
     if (way_ == Naming::UnnamedFile && access("/proc/self/fd", F_OK) != 0)
@@ -131,6 +133,7 @@ bool PagePublisher::prepare(QByteArrayView bytes, Pending& pending, int& code)
 {
     if (way_ == Naming::UnnamedFile) {
         const int fd = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        answered_();
         if (fd < 0) {
             code = errno;
             // Older kernels answer EISDIR where a file system holds no file without a name.
@@ -139,7 +142,7 @@ bool PagePublisher::prepare(QByteArrayView bytes, Pending& pending, int& code)
             fallBack();
             return prepare(bytes, pending, code);
         }
-        if (!writeAll(fd, bytes)) {
+        if (!writeAll(fd, bytes, answered_)) {
             code = errno;
             close(fd);
             return false;
@@ -159,25 +162,33 @@ int PagePublisher::nameOnce(Pending& pending, QByteArrayView bytes, const QByteA
     case Naming::UnnamedFile: {
         // Through /proc, as only a privileged process may link a descriptor itself.
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(pending.fd);
-        return linkat(AT_FDCWD, self.constData(), folder_, target.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+        const int linked = linkat(AT_FDCWD, self.constData(), folder_, target.constData(), AT_SYMLINK_FOLLOW);
+        answered_();
+        return linked == 0 ? 0 : errno;
     }
-    case Naming::TemporaryName:
+    case Naming::TemporaryName: {
         // A link refuses a taken name; the temporary name goes once the page has its own.
-        if (linkat(folder_, pending.temporaryName.constData(), folder_, target.constData(), 0) != 0)
+        const int linked = linkat(folder_, pending.temporaryName.constData(), folder_, target.constData(), 0);
+        answered_();
+        if (linked != 0)
             return errno;
         unlinkat(folder_, pending.temporaryName.constData(), 0);
+        answered_();
         pending.temporaryName.clear();
         return 0;
+    }
     case Naming::InPlace:
         break;
     }
     const int fd = openat(folder_, target.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
+    answered_();
     if (fd < 0)
         return errno;
-    int code = writeAll(fd, bytes) ? 0 : errno;
+    int code = writeAll(fd, bytes, answered_) ? 0 : errno;
     // Some file systems report a failed write only when the file is closed.
     if (close(fd) != 0 && code == 0)
         code = errno;
+    answered_();
     if (code != 0) {
         unlinkat(folder_, target.constData(), 0); // created by this call a moment ago
         return code;
@@ -189,10 +200,14 @@ int PagePublisher::nameOnce(Pending& pending, QByteArrayView bytes, const QByteA
 void PagePublisher::discard(Pending& pending)
 {
     // A temporary name that another program took away may have been given to another copy's file since.
-    if (!pending.temporaryName.isEmpty() && stillNamed(pending.temporaryName, pending.fd))
+    if (!pending.temporaryName.isEmpty() && stillNamed(pending.temporaryName, pending.fd)) {
+        answered_();
         unlinkat(folder_, pending.temporaryName.constData(), 0);
+    }
+    answered_();
     if (pending.fd >= 0)
         close(pending.fd);
+    answered_();
     pending = {};
 }
 
@@ -202,12 +217,14 @@ int PagePublisher::writeTemporaryFile(QByteArrayView bytes, Pending& pending, in
     const int fd = createTemporaryFile(pending, code);
     if (fd < 0)
         return -1;
-    const bool written = writeAll(fd, bytes);
+    const bool written = writeAll(fd, bytes, answered_);
     code = errno;
     // NFS and FUSE report a failed write when a descriptor of the file is closed: a copy is closed for that, as
     // the file stays open, and locked, until it is named.
     const int copy = written ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
-    if (written && copy >= 0 && close(copy) == 0)
+    const bool copyClosed = written && copy >= 0 && close(copy) == 0;
+    answered_();
+    if (copyClosed)
         return fd;
     if (written)
         code = errno;
@@ -226,6 +243,7 @@ int PagePublisher::createTemporaryFile(Pending& pending, int& code)
     for (int removals = 0; removals < attemptsAfterRemovals;) {
         name = QFile::encodeName(temporaryFileName(getpid(), ++temporaryNames_));
         const int fd = openat(folder_, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
+        answered_();
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0) {
@@ -237,8 +255,11 @@ int PagePublisher::createTemporaryFile(Pending& pending, int& code)
         // being written. A file system without locks leaves the file unlocked, and other copies leave it alone.
         const bool lockTaken = flock(fd, LOCK_EX | LOCK_NB) == 0;
         const bool takenByACleanUp = !lockTaken && errno == EWOULDBLOCK;
+        answered_();
         struct stat status { };
-        if (!takenByACleanUp && fstat(fd, &status) == 0 && (status.st_nlink > 0 || stillNamed(name, fd))) {
+        const bool looked = !takenByACleanUp && fstat(fd, &status) == 0;
+        answered_();
+        if (looked && (status.st_nlink > 0 || stillNamed(name, fd))) {
             pending.device = status.st_dev;
             pending.inode = status.st_ino;
             return fd;

@@ -33,7 +33,8 @@ public:
 
     // folder: the folder's descriptor, held by its owner for as long as this lives. onFuse: the folder is on a
     // FUSE mount, where a call that is not supported may fail as an I/O error does (rclone answers a link so).
-    PagePublisher(int folder, bool onFuse, Naming best);
+    // answered: counts each call made of the folder's file system.
+    PagePublisher(int folder, bool onFuse, Naming best, const AnsweredCalls& answered);
 
     // The bytes in a new file of the folder that has no name yet, or nothing with error set.
     std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error);
@@ -73,4 +74,5 @@ private:
     Naming way_;
     bool wroteFilesInPlace_ = false;
     int temporaryNames_ = 0;
+    const AnsweredCalls& answered_;
 };

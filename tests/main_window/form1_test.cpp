@@ -628,6 +628,33 @@ TEST_F(Window, FurtherCancelsDoNotPutTheGiveUpOff)
     QTRY_VERIFY_WITH_TIMEOUT(!BackgroundRun::anyGoing(), 30000);
 }
 
+// A folder at a distance that answers every call, however slowly, is waited for after a Cancel, though a page takes
+// longer than the give-up time: the give-up time is for a call, and each call answered is a step of the run.
+TEST_F(Window, AFolderThatAnswersEachCallSlowlyIsWaitedForAfterACancel)
+{
+    writeFile(folder + "/list.txt", "a\r\nb\r\nc\r\n");
+    fileSystem.callsTake = std::chrono::milliseconds(800); // three calls a page: longer than the give-up time
+    ASSERT_GT(3 * fileSystem.callsTake, BackgroundRun::stopsWithin);
+    bool cancelled = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
+        if (cancelled || !dialog || !dialog->isVisible())
+            return;
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        cancelled = true;
+    });
+    cancel.start(10);
+    clickMakePages();
+
+    EXPECT_TRUE(cancelled);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0],
+        (Message { MessageIcon::Information,
+            "The run was cancelled after 1 of 3 keywords: 1 page written in " + nativePath(folder) + "." }))
+        << messages.shown[0].text.toStdString();
+}
+
 // Without a Cancel, the window waits for a folder however long it takes to answer.
 TEST_F(Window, AFolderThatStallsIsWaitedForUntilCancelIsPressed)
 {

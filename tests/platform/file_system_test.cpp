@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -400,6 +402,20 @@ TEST_P(NamingWay, OnlyTheLastWayWritesFilesInPlace)
     ASSERT_EQ(page->name("page.html", error), NewFileResult::Written) << error.toStdString();
     EXPECT_EQ(folder->wroteFilesInPlace(), GetParam() == Naming::InPlace);
     EXPECT_EQ(entries(), QStringList { "page.html" });
+}
+
+// Every call the folder gets answered to counts, so that a slow server's folder, answering each, is told from one
+// that stopped answering: writing and naming a page takes more than one.
+TEST_P(NamingWay, CountsTheCallsItIsAnsweredTo)
+{
+    const std::unique_ptr<OpenFolder> folder = way.openFolder(dir.path(), error);
+    ASSERT_TRUE(folder);
+    std::atomic<quint64> answered { 0 };
+    folder->countAnswersIn(answered);
+    const std::unique_ptr<PendingFile> page = folder->write("bytes", error);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->name("page.html", error), NewFileResult::Written) << error.toStdString();
+    EXPECT_GE(answered, 3u) << "a file made, its bytes written and the file named";
 }
 
 // The start-up of another copy of the program, here or elsewhere, while a page waits for its name.

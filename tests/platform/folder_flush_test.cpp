@@ -46,10 +46,13 @@ protected:
 TEST_F(FolderFlush, AFolderFlushedWhileWrittenAndAtTheEndTellsTheDiskTookEverythingAndLeavesNoThread)
 {
     const qsizetype before = threadsOfThisProcess();
-    const std::unique_ptr<PendingFile> page = folder->write("bytes", error);
-    ASSERT_TRUE(page);
-    EXPECT_EQ(threadsOfThisProcess(), before + 1) << "from the first page on, the disk is flushed in the background";
-    ASSERT_EQ(page->name(QStringLiteral("page.html"), error), NewFileResult::Written);
+    {
+        const std::unique_ptr<PendingFile> page = folder->write("bytes", error);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(threadsOfThisProcess(), before + 1)
+            << "from the first page on, the disk is flushed in the background";
+        ASSERT_EQ(page->name(QStringLiteral("page.html"), error), NewFileResult::Written);
+    }
     EXPECT_TRUE(eventually([&] { return folder->flush(std::chrono::milliseconds(10), error); }));
     EXPECT_EQ(error, QString());
     folder.reset();

@@ -61,6 +61,9 @@ public:
     // it has taken everything.
     // Negative: it never does.
     int waitsBeforeFlushed = 0;
+    // How long each call of the folder's takes (the write, the look at its path and the naming of a page), as on a
+    // server at a distance; each is answered.
+    std::chrono::milliseconds callsTake { 0 };
     // Runs before every wait for the flush, told how many came before.
     std::function<void(int wait)> beforeFlushWait = [](int) {};
     // Pages are kept in pages() instead of being written to the disk. A name is free there unless seemsTaken()
@@ -140,6 +143,14 @@ public:
 private:
     bool reached(int limit) const { return limit >= 0 && newFilesWritten >= limit; }
 
+    void takeTheCallsTime(const AnsweredCalls& answered) const
+    {
+        if (callsTake.count() == 0)
+            return;
+        std::this_thread::sleep_for(callsTake);
+        answered();
+    }
+
     // Holds the call if it is the one to stall.
     void pass(Step step)
     {
@@ -194,16 +205,19 @@ private:
     // A page: on the disk through the real layer, or in memory.
     class Page : public PendingFile {
     public:
-        Page(FolderDouble& owner, const QString& folder, std::unique_ptr<PendingFile> real, const QByteArray& bytes)
+        Page(FolderDouble& owner, const QString& folder, std::unique_ptr<PendingFile> real, const QByteArray& bytes,
+            const AnsweredCalls& answered)
             : owner_(owner)
             , folder_(folder)
             , real_(std::move(real))
             , bytes_(!real_ && owner.keepPages ? bytes : QByteArray())
+            , answered_(answered)
         {
         }
         NewFileResult name(const QString& fileName, QString& error) override
         {
             owner_.pass(Step::Name);
+            owner_.takeTheCallsTime(answered_);
             const QString path = folder_ + u'/' + fileName;
             if (owner_.keepPages) {
                 const std::lock_guard lock(owner_.mutex_);
@@ -236,6 +250,7 @@ private:
         QString folder_;
         std::unique_ptr<PendingFile> real_;
         QByteArray bytes_;
+        const AnsweredCalls& answered_;
     };
 
     class Folder : public OpenFolder {
@@ -251,11 +266,17 @@ private:
             return owner_.read(
                 path_ + u'/' + fileName, sink, [&](ChunkSink& s) { return real_->readFile(fileName, s); });
         }
+        void countAnswersIn(std::atomic<quint64>& counter) override
+        {
+            OpenFolder::countAnswersIn(counter);
+            real_->countAnswersIn(counter);
+        }
         std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error) override
         {
             const int write = owner_.writes;
             owner_.beforeWrite(write);
             owner_.pass(Step::Write);
+            owner_.takeTheCallsTime(answered_);
             ++owner_.writes;
             if (owner_.reached(owner_.newFilesBeforeReadOnly)) {
                 error = systemText::accessDenied;
@@ -269,13 +290,17 @@ private:
                 return nullptr;
             }
             if (owner_.pagesInMemory)
-                return std::make_unique<Page>(owner_, path_, nullptr, bytes);
+                return std::make_unique<Page>(owner_, path_, nullptr, bytes, answered_);
             std::unique_ptr<PendingFile> file = real_->write(bytes, error);
             if (!file)
                 return nullptr;
-            return std::make_unique<Page>(owner_, path_, std::move(file), bytes);
+            return std::make_unique<Page>(owner_, path_, std::move(file), bytes, answered_);
         }
-        bool stillAtItsPath() override { return owner_.pagesInMemory || real_->stillAtItsPath(); }
+        bool stillAtItsPath() override
+        {
+            owner_.takeTheCallsTime(answered_);
+            return owner_.pagesInMemory || real_->stillAtItsPath();
+        }
         QString connectionLost() override { return real_->connectionLost(); }
         bool flush(std::chrono::milliseconds atMost, QString& error) override
         {
