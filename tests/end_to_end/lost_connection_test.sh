@@ -30,11 +30,21 @@ mount_sshfs "$scratch/served" "$scratch/mount" >"$scratch/mount.why" 2>&1 || {
 mkdir -p "$scratch/mount/ISP" "$scratch/mount/home"
 numbered_list 3000 'keyword%06d\r\n' >"$scratch/mount/ISP/list.txt"
 
-# A run whose mount dies once its first pages are on the server.
+# A run whose mount dies once its first pages are on the server. The server is stopped first, so that the run
+# cannot go on to its end, however fast, before the mount dies: it waits on its next answer, which the mount's
+# death then ends.
 drive run "$scratch/mount/ISP"
 await_ready || fail "run: the driver did not start: $(cat "$out.errors")"
 wait_until 60 eval '[ "$(pages_in "$scratch/served/ISP")" -ge 5 ]' || fail "run: no page reached the server"
+servers=$(sftp_server_pids)
+[ -n "$servers" ] || fail "run: no sftp-server of this test's SSH server was found to stop"
+for server in $servers; do
+  kill -STOP "$server"
+done
 kill -KILL "$sshfs_pid"
+for server in $servers; do
+  kill -CONT "$server"
+done
 await_message 120 || fail "run: no closing message"
 kill_now "$pid"
 echo "run: the message: $(head -c 400 <<<"$message")"
