@@ -79,7 +79,8 @@ ended_during_flush() {
   took=$(seconds_since "$began")
   await_message 1
   outcome=$message
-  [ -n "$outcome" ] || outcome=$(cat "$out.errors")
+  # Qt's word on the runtime folder may come first on standard error: the outcome is what follows.
+  [ -n "$outcome" ] || outcome=$(grep -v '^QStandardPaths: ' "$out.errors")
   echo "$name: the outcome came $took s after the flush was ended: ${outcome%%$'\n'*}"
   awk -v s="$took" -v at_once="$at_once_seconds" 'BEGIN { exit !(s <= at_once) }' ||
     fail "$name: the outcome came $took s after, not at once"
