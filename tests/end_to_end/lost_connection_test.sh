@@ -19,7 +19,18 @@ source "$here/../support/remote_servers.sh"
 # The servers are children of this shell, which the common clean-up waits for: they end first.
 trap 'for p in "${started[@]}"; do kill -KILL "$p" 2>/dev/null; done; release_mounts; stop_remote_servers; finish 2>/dev/null' EXIT
 
-lost_text="the connection to the working folder was lost (Transport endpoint is not connected)"
+lost_text="the connection to the working folder was lost ("
+# The system's reason for a run's page: a FUSE mount whose process dies ends the calls then under way with
+# ECONNABORTED and refuses every later one with ENOTCONN, so which of the two the page's last call got depends on
+# the moment of the kill, not on the program. At a start the mount is long dead: ENOTCONN.
+dead_mount_reasons=("Transport endpoint is not connected" "Software caused connection abort")
+tells_lost_connection() {
+  local reason
+  for reason in "${dead_mount_reasons[@]}"; do
+    grep -qF -- "$lost_text$reason)" <<<"$1" && return 0
+  done
+  return 1
+}
 moved_text="the working folder was moved, deleted or replaced"
 
 start_sshd "$scratch/sshd" || { fail "$(cat "$scratch/sshd/sshd.log" 2>/dev/null)"; exit 1; }
@@ -30,15 +41,20 @@ mount_sshfs "$scratch/served" "$scratch/mount" >"$scratch/mount.why" 2>&1 || {
 mkdir -p "$scratch/mount/ISP" "$scratch/mount/home"
 numbered_list 3000 'keyword%06d\r\n' >"$scratch/mount/ISP/list.txt"
 
-# A run whose mount dies once its first pages are on the server.
+# A run whose mount dies the moment its fifth page is on the server (pages come in the list's order), some
+# 3,000 pages before its end. (Stopping the server first, to hold the run, would leave the calls under way to
+# end with another reason than the dead mount's.)
 drive run "$scratch/mount/ISP"
 await_ready || fail "run: the driver did not start: $(cat "$out.errors")"
-wait_until 60 eval '[ "$(pages_in "$scratch/served/ISP")" -ge 5 ]' || fail "run: no page reached the server"
-kill -KILL "$sshfs_pid"
+once_there 60 "$scratch/served/ISP/keyword000004.html" signal KILL "$sshfs_pid" || {
+  fail "run: no page reached the server"
+  kill -KILL "$sshfs_pid"
+}
 await_message 120 || fail "run: no closing message"
 kill_now "$pid"
 echo "run: the message: $(head -c 400 <<<"$message")"
-grep -qF -- "$lost_text" <<<"$message" || fail "run: the message does not say '$lost_text': $message"
+tells_lost_connection "$message" ||
+  fail "run: the message does not say '$lost_text' with the reason of a dead mount: $message"
 ! grep -qF -- "$moved_text" <<<"$message" || fail "run: the message says the folder was moved: $message"
 stat "$scratch/mount" 2>&1 | grep -q "Transport endpoint is not connected" || fail "the mount is not dead"
 

@@ -44,7 +44,13 @@ slow_run() {
   local began=$EPOCHREALTIME
   drive "$name" "$folder" --watch-progress "$@"
   await_ready || fail "$name: the driver did not start: $(cat "$out.errors")"
-  wait_until 120 all_named "$folder" || fail "$name: not every page was named"
+  # Returns the moment the last page is named (the run names them in the list's order), so that what the
+  # caller does next comes within milliseconds of the start of the flush, which takes seconds.
+  local last
+  last=$(printf 'kw%06d.html' $((keywords - 1)))
+  if ! once_there 120 "$folder/$last" true || ! wait_until 120 all_named "$folder"; then
+    fail "$name: not every page was named"
+  fi
   named_at=$EPOCHREALTIME
   echo "$name: $keywords pages named after $(seconds_since "$began") s"
 }

@@ -37,6 +37,7 @@ start_sshd "$scratch/sshd" || exit 1
 waits_on_fuse() { grep -qsE 'request_wait_answer|fuse' /proc/"$1"/task/*/wchan; }
 no_window_of() { [ "$(find_windows --all --onlyvisible --pid "$1" | wc -l)" -eq 0 ]; }
 told_outcome() { grep -qF -- "$started_text" "$scratch/stderr" && grep -qF -- "$stopped_text" "$scratch/stderr"; }
+outcome_told_and_window_gone() { told_outcome && no_window_of "$pid"; }
 # pages_whole FOLDER: whether every page there is whole (the folder on the server's side, never the mount, which
 # may be stalled).
 pages_whole() {
@@ -115,7 +116,8 @@ if start_program "$home"; then
   if stall_server_during_run "$pid" "$remote"; then
     began=$EPOCHREALTIME
     kill -TERM "$pid"
-    if wait_until "$deadline_seconds" told_outcome && wait_until "$deadline_seconds" no_window_of "$pid"; then
+    # Both within the one deadline from the signal.
+    if wait_until "$deadline_seconds" outcome_told_and_window_gone; then
       echo "$name: window gone and outcome told after $(seconds_since "$began") s:" \
         "$(grep -m 1 -F -- "$started_text" "$scratch/stderr")"
     else

@@ -56,12 +56,12 @@ for signal in TERM HUP INT; do
     continue
   fi
   click_make_pages "$window"
-  if ! wait_until 60 test -e "$home/ISP/kw000100.html"; then
+  # The signal comes the moment the run has written its 101st page, 99,900 pages before its end.
+  if ! once_there 60 "$home/ISP/kw000100.html" signal "$signal" "$pid"; then
     fail "run, SIG$signal: the run wrote no page"
     continue
   fi
   began=$EPOCHREALTIME
-  kill -s "$signal" "$pid"
   if exits_within "$pid" "$deadline_seconds"; then
     took=$(seconds_since "$began")
     pages=$(pages_in "$home/ISP")
@@ -81,12 +81,21 @@ for signal in TERM HUP INT; do
 done
 
 # ---- Started by nohup: the SIGHUP it ignores stays ignored, and the window still answers a click.
+# hup_ignored: whether the program ignores SIGHUP (signal 1, the lowest bit of SigIgn in /proc/PID/status).
+hup_ignored() {
+  local mask
+  mask=$(awk '$1 == "SigIgn:" { print $2 }' "/proc/$pid/status" 2>/dev/null)
+  [ -n "$mask" ] && ((0x$mask & 1))
+}
 home=$scratch/nohup
 mkdir -p "$home/ISP"
 if start_program "$home" nohup; then
+  # The kernel drops a signal that a process ignores when it is sent, so a program that kept it ignored cannot
+  # end on it later; one that listens to it might end after the box below has come.
+  hup_ignored || fail "nohup: the program does not keep SIGHUP ignored"
   kill -s HUP "$pid"
   click_control "$window" 6720 1440 1095 1215 # "How do I use this?"
-  if wait_for_window '^Keyword Pages$' 30 --pid "$pid" >/dev/null && running "$pid"; then
+  if wait_for_window '^Keyword Pages$' 30 --pid "$pid" >/dev/null && running "$pid" && hup_ignored; then
     echo "nohup, SIGHUP: still running, its window answering"
   else
     fail "nohup, SIGHUP: the program ended or stopped answering"

@@ -39,9 +39,11 @@ make_list() {
   awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "kw%06d\r\n", i }'
 }
 
-# A moment within a run of the given seconds, which end with the flush.
-random_delay() {
-  awk -v seed="$RANDOM$RANDOM" -v run="$1" 'BEGIN { srand(seed); printf "%.3f", 0.05 + rand() * run * 0.9 }'
+# The page of a keyword drawn at random from the list: a run is disturbed the moment it has written that page,
+# somewhere from its first page to its last, after which comes the flush. (A moment drawn in seconds lands after
+# the run as often as not, a run of the short list taking a fifth of a second here and more on a busy machine.)
+random_page() {
+  printf 'kw%06d.html' $(((RANDOM * 32768 + RANDOM) % keywords))
 }
 
 # The outcome of a run that a termination request ended, as the program writes it on standard error (in the
@@ -72,16 +74,6 @@ ended_by() { echo $((128 + $(kill -l "$1"))); }
 expect_exit() {
   await_end "$2"
   [ "$status" -eq "$1" ] || fail "$2: exit status $status, not $1"
-}
-
-# Waits until the file appears; false after a minute.
-await_file() {
-  local i
-  for i in $(seq 600); do
-    [ -e "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # Prints "pages broken" for a working folder: each kwNNNNNN.html must hold exactly the page of kw000000 with
@@ -142,20 +134,23 @@ rm -rf "$scratch/whole"
 killed=0 during_run=0 checked=0
 # Kills the driver at a random moment of a run, checks the folder, then starts it again over the same folder.
 kill_during_run() {
-  local signal=$1 what="$1 $2" folder=$scratch/$1-$2/ISP delay
+  local signal=$1 folder=$scratch/$1-$2/ISP page what
+  page=$(random_page)
+  what="$1 $2 at $page"
   mkdir -p "$folder"
   cp "$scratch/list.txt" "$folder/"
   drive "$folder" run
   await_ready || fail "$what: the driver did not start"
-  delay=$(random_delay "$run_seconds")
-  sleep "$delay"
-  kill -s "$signal" "$pid"
+  once_there 60 "$folder/$page" signal "$signal" "$pid" || {
+    fail "$what: the run never wrote $page"
+    kill -s "$signal" "$pid"
+  }
   killed=$((killed + 1))
   if [ "$signal" = TERM ]; then
     # A run that the request ended tells its outcome on standard error; after the closing message the request
     # only quits. Either way the process ends by the signal.
-    await_end "$what after ${delay}s"
-    [ "$status" -eq "$(ended_by TERM)" ] || fail "$what after ${delay}s: exit status $status after SIGTERM"
+    await_end "$what"
+    [ "$status" -eq "$(ended_by TERM)" ] || fail "$what: exit status $status after SIGTERM"
     if grep -qx -- -- "$out"; then
       await_message
     else
@@ -166,14 +161,14 @@ kill_during_run() {
   fi
   read -r pages broken < <(check_kw_pages "$folder")
   checked=$((checked + pages))
-  [ "$broken" -eq 0 ] || fail "$what after ${delay}s: $broken broken files beside $pages whole pages"
+  [ "$broken" -eq 0 ] || fail "$what: $broken broken files beside $pages whole pages"
   [ "$pages" -lt "$keywords" ] && during_run=$((during_run + 1))
   if [ "$signal" = TERM ]; then
     # The disk may not have confirmed the pages within the moment a request leaves it.
     case ${message%%$'\n\nThe disk had not yet confirmed '*} in
       "The run was cancelled after $(number "$pages") of $(number "$keywords") keywords: $(number "$pages") pages written in $folder.") ;;
       "HTML files created in $folder directory.") [ "$pages" -eq "$keywords" ] || fail "$what: $message" ;;
-      *) fail "$what after ${delay}s: $pages pages, but the outcome said: $message" ;;
+      *) fail "$what: $pages pages, but the outcome said: $message" ;;
     esac
   fi
 
@@ -201,14 +196,14 @@ for i in $(seq "$kills"); do
   kill_during_run TERM "$i"
 done
 
-# The folder renamed and replaced by a link to another folder once the run has written its first pages.
+# The folder renamed and replaced by a link to another folder once the run has written its first pages (the
+# moment it has: with 99,900 pages to go, the run is still going).
 home=$scratch/swap
 mkdir -p "$home/ISP" "$home/other"
 make_list 100000 >"$home/ISP/list.txt"
 drive "$home/ISP" run
-await_file "$home/ISP/kw000100.html" || fail "swap: no page was written"
-mv "$home/ISP" "$home/ISP.moved"
-ln -s "$home/other" "$home/ISP"
+once_there 60 "$home/ISP/kw000100.html" sh -c 'mv -- "$1" "$1.moved" && ln -s -- "$2" "$1"' swap "$home/ISP" \
+  "$home/other" || fail "swap: no page was written, or the folder could not be swapped"
 await_message || fail "swap: no closing message"
 read -r pages broken < <(check_kw_pages "$home/ISP.moved")
 [ -z "$(ls -A "$home/other")" ] || fail "swap: pages were written into the folder the link leads to"
@@ -243,13 +238,17 @@ start() {
   [ -n "$window" ]
 }
 
-# A click on "Make HTML web pages" with a list of 100,000 keywords; returns once the run is writing.
+# start_run HOME SIGNAL: a click on "Make HTML web pages" with a list of 100,000 keywords, and SIGNAL sent the
+# moment the run has written its 101st page, 99,900 pages before its end.
 start_run() {
   mkdir -p "$1/ISP"
   make_list 100000 >"$1/ISP/list.txt"
   start "$1" || fail "$1: the window did not appear"
   click_make_pages "$window"
-  await_file "$1/ISP/kw000100.html" || fail "$1: the run wrote no page"
+  once_there 60 "$1/ISP/kw000100.html" signal "$2" "$pid" || {
+    fail "$1: the run wrote no page"
+    kill -s "$2" "$pid"
+  }
 }
 
 for signal in TERM HUP; do
@@ -259,15 +258,13 @@ for signal in TERM HUP; do
   expect_exit "$(ended_by "$signal")" "the program, SIG$signal while no run is going"
 done
 
-start_run "$scratch/program-KILL"
-kill -KILL "$pid"
+start_run "$scratch/program-KILL" KILL
 wait "$pid" 2>/dev/null
 read -r pages broken < <(check_kw_pages "$scratch/program-KILL/ISP")
 [ "$broken" -eq 0 ] || fail "the program, SIGKILL: $broken broken files beside $pages whole pages"
 
-start_run "$scratch/program-TERM"
 : >"$scratch/stderr"
-kill -TERM "$pid"
+start_run "$scratch/program-TERM" TERM
 # The run stops at its next page and the program ends, with no box waiting for a click; standard error tells
 # the pages written.
 expect_exit "$(ended_by TERM)" "the program, SIGTERM during a run"
@@ -280,7 +277,7 @@ case ${outcome%%$'\n\nThe disk had not yet confirmed '*} in
   *) fail "the program, SIGTERM: $pages pages, but standard error said: $(cat "$scratch/stderr")" ;;
 esac
 
-echo "kills: $killed ($kills SIGKILL and $kills SIGTERM) at random moments of runs of $keywords keywords" \
+echo "kills: $killed ($kills SIGKILL and $kills SIGTERM) at random pages of runs of $keywords keywords" \
   "(a whole run ${run_seconds}s), $during_run of them during the run; $checked pages checked whole"
 echo "swap: $swapped"
 [ "$failures" -eq 0 ] && echo "program faults: all cases passed"

@@ -20,7 +20,8 @@ if write_pages "$program" "$scratch/home" $'garden shears\r\n'"$keyword"$'\r\n';
   page="$scratch/home/ISP/garden shears.html"
   if [ -f "$page" ] && [ -f "$scratch/home/ISP/$keyword.html" ]; then
     python3 "$here/browser_check.py" --site "$scratch/site" --host "$host" --page "$page" \
-      --keyword-page "$scratch/home/ISP/$keyword.html" --keyword "$keyword" || fail "the browser check"
+      --keyword-page "$scratch/home/ISP/$keyword.html" --keyword "$keyword" ||
+      fail "the browser check; the site's folder holds: $(ls -A "$scratch/site" 2>&1 | tr '\n' ' ')"
   else
     fail "the program wrote no page: $(ls "$scratch/home/ISP")"
   fi

@@ -102,10 +102,19 @@ click_write_keywords() { click_control "$1" 0 6120 2655 375; }
 
 # copy_text_at WINDOW X Y: the text of what lies at X, Y of the window (pixels), selected and copied as a user
 # would, with a click there, Ctrl+A and Ctrl+C. The clipboard first holds a mark, so that the copy is seen to
-# have arrived once the mark is gone; fails after 10 s without it.
+# have arrived once the mark is gone; fails after 10 s without it. xclip returns before the copy it leaves in
+# the background has taken the clipboard: the click waits until the mark can be read, or that copy could take
+# the clipboard after the program's and the mark would stay.
 copy_text_at() {
   local window=$1 x=$2 y=$3 mark=kwpages-nothing-copied-yet text deadline=$((SECONDS + 10))
   printf '%s' "$mark" | xclip -i -selection clipboard >/dev/null 2>&1
+  until [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "$mark" ]; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "(the clipboard did not take the mark within 10 s)"
+      return 1
+    fi
+    sleep 0.05
+  done
   xdotool mousemove --window "$window" "$x" "$y" click 1 key ctrl+a ctrl+c
   while text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null); [ -z "$text" ] || [ "$text" = "$mark" ]; do
     if [ "$SECONDS" -ge "$deadline" ]; then
