@@ -150,9 +150,15 @@ std::optional<RunResult> BackgroundRun::run(Work work)
     // The thread holds the control and the work, as the window may leave it to end by itself.
     auto control = std::make_shared<RunControl>();
     ++runsGoing;
-    QThread* thread = QThread::create([control, work = std::move(work)] {
+    QThread* thread = QThread::create([control, work = std::move(work)]() mutable {
         leaveTerminationSignalsToOtherThreads();
-        work(*control);
+        {
+            // What the work holds goes here, before the run counts as ended, so that nothing of it is destroyed
+            // once the program may be ending.
+            const Work held = std::move(work);
+            const std::shared_ptr<RunControl> heldControl = std::move(control);
+            held(*heldControl);
+        }
         --runsGoing;
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
