@@ -160,7 +160,17 @@ int PagePublisher::nameOnce(Pending& pending, QByteArrayView bytes, const QByteA
 {
     switch (way_) {
     case Naming::UnnamedFile: {
-        // Through /proc, as only a privileged process may link a descriptor itself.
+        // A privileged process links the descriptor itself, which spares a look-up in /proc a page; any other links
+        // it through /proc.
+        if (!linkThroughProc_) {
+            const int linked = linkat(pending.fd, "", folder_, target.constData(), AT_EMPTY_PATH);
+            answered_();
+            if (linked == 0)
+                return 0;
+            if (errno != ENOENT)
+                return errno;
+            linkThroughProc_ = true;
+        }
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(pending.fd);
         const int linked = linkat(AT_FDCWD, self.constData(), folder_, target.constData(), AT_SYMLINK_FOLLOW);
         answered_();

@@ -20,7 +20,8 @@ inline QString systemError(int code)
 // gets none. The way is learnt from the pages themselves, best first: a call the folder's file system refuses as not
 // supported there gives that way up for the next, for the page in hand and every later one, so that no page is lost
 // to it. The ways, each with the file systems that need it:
-//  - UnnamedFile: a file without a name (O_TMPFILE), linked to its name through /proc: local disks;
+//  - UnnamedFile: a file without a name (O_TMPFILE), linked to its name (through /proc, but for a privileged
+//    process): local disks;
 //  - TemporaryName: a file under a temporary name, held locked, linked to its name, then unlinked: FUSE and network
 //    file systems without files that have no name (sshfs);
 //  - InPlace: the page created under its own name only where that name is free (O_EXCL), and written: file systems
@@ -74,5 +75,6 @@ private:
     Naming way_;
     bool wroteFilesInPlace_ = false;
     int temporaryNames_ = 0;
+    bool linkThroughProc_ = false; // only a privileged process may link a descriptor itself
     const AnsweredCalls& answered_;
 };
