@@ -210,14 +210,14 @@ int PagePublisher::nameOnce(Pending& pending, QByteArrayView bytes, const QByteA
 void PagePublisher::discard(Pending& pending)
 {
     // A temporary name that another program took away may have been given to another copy's file since.
-    if (!pending.temporaryName.isEmpty() && stillNamed(pending.temporaryName, pending.fd)) {
-        answered_();
+    if (!pending.temporaryName.isEmpty() && whatIsNamed(pending.temporaryName, pending) == Named::ThisPage) {
         unlinkat(folder_, pending.temporaryName.constData(), 0);
+        answered_();
     }
-    answered_();
-    if (pending.fd >= 0)
+    if (pending.fd >= 0) {
         close(pending.fd);
-    answered_();
+        answered_();
+    }
     pending = {};
 }
 
@@ -269,11 +269,14 @@ int PagePublisher::createTemporaryFile(Pending& pending, int& code)
         struct stat status { };
         const bool looked = !takenByACleanUp && fstat(fd, &status) == 0;
         answered_();
-        if (looked && (status.st_nlink > 0 || stillNamed(name, fd))) {
+        if (looked) {
             pending.device = status.st_dev;
             pending.inode = status.st_ino;
-            return fd;
+            if (status.st_nlink > 0 || whatIsNamed(name, pending) == Named::ThisPage)
+                return fd;
         }
+        pending.device = 0;
+        pending.inode = 0;
         close(fd);
         ++removals;
     }
@@ -286,7 +289,9 @@ PagePublisher::Named PagePublisher::whatIsNamed(const QByteArray& name, const Pe
 {
     // A look that fails tells nothing: the call's own answer stands.
     struct stat named { };
-    if (fstatat(folder_, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    const bool looked = fstatat(folder_, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+    answered_();
+    if (!looked)
         return Named::Nothing;
     // On FUSE a file renamed by a call that answered a failure can no longer be looked at through its descriptor,
     // so a temporary file is known by what it was when it was made.
@@ -296,14 +301,6 @@ PagePublisher::Named PagePublisher::whatIsNamed(const QByteArray& name, const Pe
     if (pending.inode == 0 && (pending.fd < 0 || fstat(pending.fd, &held) != 0))
         return Named::AnotherFile;
     return named.st_dev == held.st_dev && named.st_ino == held.st_ino ? Named::ThisPage : Named::AnotherFile;
-}
-
-bool PagePublisher::stillNamed(const QByteArray& name, int fd) const
-{
-    struct stat held { };
-    struct stat named { };
-    return fstat(fd, &held) == 0 && fstatat(folder_, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
-        && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
 namespace {

@@ -64,11 +64,11 @@ private:
 
     int writeTemporaryFile(QByteArrayView bytes, Pending& pending, int& code);
     int createTemporaryFile(Pending& pending, int& code);
-    // What a name leads to after a call that answered a failure: the page itself, when the call did its work.
+    // What a name leads to: the pending file itself (known by what it was when it was made, else by its descriptor),
+    // another file, or nothing that can be looked at. Some FUSE file systems count no links for any file, so a name
+    // is looked at where a link count would do.
     enum class Named { Nothing, ThisPage, AnotherFile };
     Named whatIsNamed(const QByteArray& name, const Pending& pending) const;
-    // Whether the name still leads to the file held open: some FUSE file systems count no links for any file.
-    bool stillNamed(const QByteArray& name, int fd) const;
 
     int folder_;
     bool onFuse_;
