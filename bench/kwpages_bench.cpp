@@ -199,6 +199,16 @@ BaselineSeconds baselineSeconds(const QTemporaryDir& root, const QStringList& ke
     return { writer, clock.nsecsElapsed() / 1e9 };
 }
 
+// A run on this thread, and all it told.
+RunResult runHere(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random)
+{
+    RunControl control;
+    runGeneration(inputs, folder, fileSystem, random, control);
+    RunResult result;
+    result.add(control.takeNews());
+    return result;
+}
+
 double coreRunSeconds(const QTemporaryDir& root, const QByteArray& list, qsizetype expectedPages)
 {
     const QString folder = freshFolder(root, QStringLiteral("core"));
@@ -211,7 +221,7 @@ double coreRunSeconds(const QTemporaryDir& root, const QByteArray& list, qsizety
 
     QElapsedTimer clock;
     clock.start();
-    const RunResult result = runGeneration(inputs, folder, fileSystem, random);
+    const RunResult result = runHere(inputs, folder, fileSystem, random);
     const double seconds = clock.nsecsElapsed() / 1e9;
     if (result.pagesWritten != expectedPages)
         qFatal("core run wrote %lld pages of %lld", qlonglong(result.pagesWritten), qlonglong(expectedPages));
@@ -233,7 +243,7 @@ double duplicatesSeconds(const QTemporaryDir& root)
 
     QElapsedTimer clock;
     clock.start();
-    const RunResult result = runGeneration(inputs, folder, fileSystem, random);
+    const RunResult result = runHere(inputs, folder, fileSystem, random);
     const double seconds = clock.nsecsElapsed() / 1e9;
     if (result.pagesWritten != names || result.keywordsSkipped() != copies - names)
         qFatal("duplicates: %lld pages written, %lld keywords skipped", qlonglong(result.pagesWritten),

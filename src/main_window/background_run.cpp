@@ -52,7 +52,13 @@ public:
             }
         }
         refresh_.stop();
-        return ended_ ? control_->takeResult() : control_->giveUp();
+        // Giving up is to stop listening: the run's later news are never taken.
+        if (!ended_)
+            control_->stopListening();
+        result_.add(control_->takeNews());
+        if (!ended_)
+            result_.endWithoutTheRun();
+        return std::move(result_);
     }
 
     // Whether the application was quitting before the work ended, so that nobody may be there to read a box.
@@ -76,6 +82,7 @@ private:
 
     void look()
     {
+        result_.add(control_->takeNews());
         dialog_.refresh();
         if (dialog_.takeCancel())
             askedToStop();
@@ -127,6 +134,7 @@ private:
     }
 
     std::shared_ptr<RunControl> control_;
+    RunResult result_; // what the run told so far
     QThread* thread_; // deleted later, through this thread's events, once it has finished
     QEventLoop loop_;
     ProgressDialog dialog_;

@@ -258,11 +258,13 @@ void Form1::makePages()
     inputs.form = noRefreshCheck_->isChecked() ? PageForm::Plain : PageForm::Refresh;
     inputs.memoryAvailable = availableMemory();
     // Copies of what the run uses, as it may outlive this call; the file system and the random source last.
-    const std::optional<RunResult> result
+    std::optional<RunResult> result
         = holdWhile([inputs, folder = workingFolder_, &fileSystem = services_.fileSystem, &random = services_.random](
                         RunControl& control) { runGeneration(inputs, folder, fileSystem, random, control); });
-    if (result)
-        showRunResult(*result);
+    if (!result)
+        return;
+    showLastPage(*result, pageTemplateFor(inputs));
+    showRunResult(*result);
 }
 
 void Form1::endOnRequest()

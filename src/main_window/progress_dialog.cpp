@@ -83,10 +83,7 @@ void ProgressDialog::refresh()
         dialog_->setMinimumDuration(0);
         QObject::connect(dialog_.get(), &QProgressDialog::canceled, dialog_.get(), [this] {
             cancelled_ = true;
-            if (control_.stage() == RunControl::Stage::Saving)
-                control_.stopWaiting();
-            else
-                control_.stopWriting();
+            control_.cancel();
         });
     }
     const qint64 done = control_.done();

@@ -170,28 +170,14 @@ QString titleOfPages(const QString& titleField)
 KeywordList readListTelling(
     FileSystem& fileSystem, const QString& folder, OpenFolder* held, AvailableMemory memory, RunControl& control)
 {
-    control.tell(RunControl::Stage::Reading, 0, 0);
+    control.setProgress(RunControl::Stage::Reading, 0, 0);
     return reloadKeywordList(fileSystem, folder, held, memory, [&control](qint64 done, qint64 total) {
-        control.tell(RunControl::Stage::Reading, done, total);
+        control.setProgress(RunControl::Stage::Reading, done, total);
         return !control.stopWritingAsked();
     });
 }
 
-// Only the last page is built as text: the window shows it, the files need only its bytes. A keyword too long for a
-// file name was never decoded whole, and stands as the window shows it in both.
-void showLastPage(RunResult& result, const PageTemplate& pageTemplate)
-{
-    if (result.outcomes.isEmpty())
-        return;
-    const TextLines::Span keyword = result.list.keywords.span(result.outcomes.size() - 1);
-    const QString lastShown = keywordShown(result.list.keywords, keyword, longestKeywordShown);
-    result.lastStem
-        = keyword.size() > longestLineOfAName ? lastShown : keywordShown(result.lastStem, longestKeywordShown);
-    result.lastPage = pageTemplate.page(lastShown);
-}
-
-// One run, step by step. It changes its outcome only through the control, and ends as soon as the control says
-// that the window gave up on it.
+// One run, step by step, telling the window as it goes; it ends as soon as the window stops listening.
 class Run {
 public:
     Run(const RunInputs& inputs, RandomSource& random, RunControl& control)
@@ -207,7 +193,6 @@ public:
             waitForTheDisk();
         // Letting go of the folder can wait on it too, as its last writes are closed.
         folder_.reset();
-        control_.end();
     }
 
 private:
@@ -216,11 +201,11 @@ private:
     // the message to name every keyword.
     bool openFolder(const QString& folder, FileSystem& fileSystem)
     {
-        PageInputs page = inputs_.page;
-        page.title = titleOfPages(page.title);
-        pageTemplate_.emplace(page, inputs_.form);
-        control_.setPageTemplate(*pageTemplate_);
-        if (!control_.change([&](RunResult& result) { result.title = page.title; }))
+        pageTemplate_.emplace(pageTemplateFor(inputs_));
+        RunNews title;
+        title.title = titleOfPages(inputs_.page.title);
+        control_.tell(std::move(title));
+        if (!control_.listening())
             return false;
         folder_ = fileSystem.openFolder(folder, folderError_);
         if (folder_)
@@ -230,22 +215,23 @@ private:
 
     bool readList(const QString& folder, FileSystem& fileSystem)
     {
-        KeywordList list = readListTelling(fileSystem, folder, folder_.get(), inputs_.memoryAvailable, control_);
-        keywords_ = list.keywords;
+        RunNews news;
+        news.list = readListTelling(fileSystem, folder, folder_.get(), inputs_.memoryAvailable, control_);
+        list_ = *news.list;
+        keywords_ = list_.keywords;
+        // A byte a keyword; the memory that seemed enough for the list can be taken meanwhile, and the list is then
+        // refused as too large.
         bool reserved = true;
-        const bool going = control_.change([&](RunResult& result) {
-            result.list = std::move(list);
-            // A byte a keyword; the memory that seemed enough for the list can be taken meanwhile, and the list is
-            // then refused as too large.
-            try {
-                result.outcomes.reserve(keywords_.size());
-            } catch (const std::bad_alloc&) {
-                refuseForMemory(result.list);
-                reserved = false;
-            }
-        });
-        control_.tell(RunControl::Stage::Writing, 0, keywords_.size());
-        return going && reserved;
+        try {
+            news.outcomes.reserve(keywords_.size());
+        } catch (const std::bad_alloc&) {
+            refuseForMemory(*news.list);
+            keywords_ = {};
+            reserved = false;
+        }
+        control_.tell(std::move(news));
+        control_.setProgress(RunControl::Stage::Writing, 0, keywords_.size());
+        return reserved && control_.listening();
     }
 
     // Writes a page per keyword until the list ends or the run is asked to stop. False when the run is to end here:
@@ -263,67 +249,50 @@ private:
                 KeywordOutcome outcome = KeywordOutcome::StemRefused;
                 if (keyword.size() <= longestLineOfAName)
                     outcome = writer.write(keywords_.text(keyword), stem, systemError);
-                const bool inPlace = folder_ && folder_->wroteFilesInPlace();
-                if (!control_.change([&](RunResult& result) { record(result, outcome, stem, systemError, inPlace); }))
+                if (outcome <= KeywordOutcome::WrittenWithNumber)
+                    ++pagesWritten_;
+                control_.tellOutcome(outcome, systemError, std::move(stem), folder_ && folder_->wroteFilesInPlace());
+                if (!control_.listening())
                     return false;
-                control_.tell(RunControl::Stage::Writing, i + 1, total);
-                if (control_.stopWritingAsked() && i + 1 < total)
-                    return control_.change([&](RunResult& result) {
-                        result.cancelled = true;
-                        showLastPage(result, *pageTemplate_);
-                    });
+                control_.setProgress(RunControl::Stage::Writing, i + 1, total);
+                if (control_.stopWritingAsked() && i + 1 < total) {
+                    RunNews cancelled;
+                    cancelled.cancelled = true;
+                    control_.tell(std::move(cancelled));
+                    return true;
+                }
             }
         } catch (const std::bad_alloc&) {
-            // The pages written so far are whole; the run ends there as a cancelled one does.
-            bool anyWritten = false;
-            control_.change([&](RunResult& result) {
-                anyWritten = result.pagesWritten > 0;
-                result.memoryRanOut = result.cancelled = anyWritten;
-                if (anyWritten) {
-                    showLastPage(result, *pageTemplate_);
-                } else {
-                    result.outcomes = {};
-                    refuseForMemory(result.list);
-                }
-            });
-            return anyWritten;
+            // The pages written so far are whole; the run ends there as a cancelled one does. Without any, the list
+            // is refused as too large, and what it told of its keywords goes with it.
+            RunNews ended;
+            if (pagesWritten_ > 0) {
+                ended.memoryRanOut = ended.cancelled = true;
+            } else {
+                keywords_ = {};
+                ended.list = std::move(list_);
+                refuseForMemory(*ended.list);
+            }
+            control_.tell(std::move(ended));
+            return pagesWritten_ > 0;
         }
-        return control_.change([&](RunResult& result) { showLastPage(result, *pageTemplate_); });
-    }
-
-    static void record(
-        RunResult& result, KeywordOutcome outcome, QString& stem, const QString& systemError, bool inPlace)
-    {
-        result.outcomes.add(outcome, systemError);
-        result.lastStem = std::move(stem);
-        if (outcome > KeywordOutcome::WrittenWithNumber)
-            return;
-        ++result.pagesWritten;
-        if (outcome == KeywordOutcome::WrittenWithNumber)
-            ++result.pagesNumbered;
-        result.pagesWrittenInPlace = inPlace;
+        return true;
     }
 
     void waitForTheDisk()
     {
-        bool anyWritten = false;
-        control_.change([&](RunResult& result) { anyWritten = result.pagesWritten > 0; });
-        if (!anyWritten)
+        if (pagesWritten_ == 0)
             return;
-        control_.tell(RunControl::Stage::Saving, 0, 0);
-        QString error;
-        bool confirmed = true;
-        while (!folder_->flush(lookAtTheDiskEvery, error)) {
-            control_.tell(RunControl::Stage::Saving, 0, 0);
+        control_.setProgress(RunControl::Stage::Saving, 0, 0);
+        RunNews flushed;
+        while (!folder_->flush(lookAtTheDiskEvery, flushed.flushError)) {
+            control_.setProgress(RunControl::Stage::Saving, 0, 0);
             if (control_.stopWaitingAsked()) {
-                confirmed = false;
+                flushed.flushUnconfirmed = true;
                 break;
             }
         }
-        control_.change([&](RunResult& result) {
-            result.flushError = error;
-            result.flushUnconfirmed = !confirmed;
-        });
+        control_.tell(std::move(flushed));
     }
 
     const RunInputs& inputs_;
@@ -332,7 +301,9 @@ private:
     std::optional<PageTemplate> pageTemplate_;
     std::unique_ptr<OpenFolder> folder_;
     QString folderError_;
-    TextLines keywords_; // shares the list's lines with the outcome
+    KeywordList list_; // shares its lines with the news
+    TextLines keywords_;
+    qsizetype pagesWritten_ = 0;
 };
 
 } // namespace
@@ -370,7 +341,96 @@ QString RunOutcomes::systemError(qsizetype i) const
     return std::prev(after)->second;
 }
 
-void RunControl::tell(Stage stage, qint64 done, qint64 total)
+void RunOutcomes::append(const RunOutcomes& later)
+{
+    for (const auto& [first, error] : later.systemErrors_)
+        if (systemErrors_.empty() || systemErrors_.back().second != error)
+            systemErrors_.emplace_back(size() + first, error);
+    outcomes_.insert(outcomes_.end(), later.outcomes_.begin(), later.outcomes_.end());
+}
+
+void RunResult::add(RunNews&& news)
+{
+    if (news.title)
+        title = std::move(*news.title);
+    qsizetype counted = outcomes.size();
+    if (news.list) {
+        // The outcomes told belong to the list told before; the room for this one's comes with it.
+        list = std::move(*news.list);
+        listTold_ = true;
+        outcomes = std::move(news.outcomes);
+        pagesWritten = pagesNumbered = counted = 0;
+    } else {
+        outcomes.append(news.outcomes);
+    }
+    for (qsizetype i = counted; i < outcomes.size(); ++i) {
+        pagesWritten += outcomes.written(i);
+        pagesNumbered += outcomes.numbered(i);
+    }
+    if (!news.lastStem.isNull())
+        lastStem = std::move(news.lastStem);
+    pagesWrittenInPlace = pagesWrittenInPlace || news.pagesWrittenInPlace;
+    cancelled = cancelled || news.cancelled;
+    memoryRanOut = memoryRanOut || news.memoryRanOut;
+    if (!news.flushError.isEmpty())
+        flushError = std::move(news.flushError);
+    flushUnconfirmed = flushUnconfirmed || news.flushUnconfirmed;
+}
+
+void RunResult::endWithoutTheRun()
+{
+    folderStoppedAnswering = true;
+    if (!listTold_) {
+        list.status = ListStatus::Cancelled;
+        return;
+    }
+    cancelled = cancelled || outcomes.size() < list.keywords.size();
+    // The pages written were never confirmed: the disk may hold them only in its cache.
+    flushUnconfirmed = pagesWritten > 0;
+}
+
+void showLastPage(RunResult& result, const PageTemplate& pageTemplate)
+{
+    if (result.outcomes.isEmpty())
+        return;
+    const TextLines::Span keyword = result.list.keywords.span(result.outcomes.size() - 1);
+    const QString lastShown = keywordShown(result.list.keywords, keyword, longestKeywordShown);
+    result.lastStem
+        = keyword.size() > longestLineOfAName ? lastShown : keywordShown(result.lastStem, longestKeywordShown);
+    result.lastPage = pageTemplate.page(lastShown);
+}
+
+PageTemplate pageTemplateFor(const RunInputs& inputs)
+{
+    PageInputs page = inputs.page;
+    page.title = titleOfPages(page.title);
+    return PageTemplate(page, inputs.form);
+}
+
+void RunControl::cancel()
+{
+    if (stage() == Stage::Saving)
+        stopWaiting();
+    else
+        stopWriting();
+}
+
+RunNews RunControl::takeNews()
+{
+    const std::lock_guard lock(newsMutex_);
+    return std::exchange(news_, {});
+}
+
+void RunControl::stopListening()
+{
+    for (Draws expected = Draws::Allowed; !draws_.compare_exchange_weak(expected, Draws::Stopped);) {
+        if (expected == Draws::Stopped)
+            return;
+        expected = Draws::Allowed; // a draw under way: it ends within nanoseconds
+    }
+}
+
+void RunControl::setProgress(Stage stage, qint64 done, qint64 total)
 {
     done_.store(done, std::memory_order_relaxed);
     total_.store(total, std::memory_order_relaxed);
@@ -378,57 +438,44 @@ void RunControl::tell(Stage stage, qint64 done, qint64 total)
     steps_.fetch_add(1, std::memory_order_relaxed);
 }
 
+void RunControl::tell(RunNews&& news)
+{
+    const std::lock_guard lock(newsMutex_);
+    if (!listening())
+        return;
+    // Only the list comes apart from what was told before: it comes once, before its outcomes.
+    if (news.title)
+        news_.title = std::move(news.title);
+    if (news.list) {
+        news_.list = std::move(news.list);
+        news_.outcomes = std::move(news.outcomes);
+    }
+    news_.cancelled = news_.cancelled || news.cancelled;
+    news_.memoryRanOut = news_.memoryRanOut || news.memoryRanOut;
+    if (!news.flushError.isEmpty())
+        news_.flushError = std::move(news.flushError);
+    news_.flushUnconfirmed = news_.flushUnconfirmed || news.flushUnconfirmed;
+}
+
+void RunControl::tellOutcome(
+    KeywordOutcome outcome, const QString& systemError, QString&& stem, bool pagesWrittenInPlace)
+{
+    const std::lock_guard lock(newsMutex_);
+    if (!listening())
+        return;
+    news_.outcomes.add(outcome, systemError);
+    news_.lastStem = std::move(stem);
+    news_.pagesWrittenInPlace = news_.pagesWrittenInPlace || pagesWrittenInPlace;
+}
+
 std::optional<float> RunControl::draw(RandomSource& random)
 {
-    const std::lock_guard lock(mutex_);
-    if (givenUp_)
+    Draws expected = Draws::Allowed;
+    if (!draws_.compare_exchange_strong(expected, Draws::Drawing))
         return std::nullopt;
-    return random.next();
-}
-
-void RunControl::setPageTemplate(const PageTemplate& pageTemplate)
-{
-    const std::lock_guard lock(mutex_);
-    pageTemplate_ = pageTemplate;
-}
-
-void RunControl::end()
-{
-    const std::lock_guard lock(mutex_);
-    ended_ = true;
-}
-
-RunResult RunControl::giveUp()
-{
-    const std::lock_guard lock(mutex_);
-    if (ended_ || givenUp_)
-        return std::move(result_);
-    givenUp_ = true;
-    RunResult result = std::move(result_);
-    switch (stage()) {
-    case Stage::Opening:
-    case Stage::Reading:
-        result.list.status = ListStatus::Cancelled;
-        break;
-    case Stage::Writing:
-        result.cancelled = true;
-        // The pages written were never flushed: the disk may hold them only in its cache.
-        result.flushUnconfirmed = result.pagesWritten > 0;
-        if (pageTemplate_)
-            showLastPage(result, *pageTemplate_);
-        break;
-    case Stage::Saving:
-        result.flushUnconfirmed = true;
-        break;
-    }
-    result.folderStoppedAnswering = true;
-    return result;
-}
-
-RunResult RunControl::takeResult()
-{
-    const std::lock_guard lock(mutex_);
-    return std::move(result_);
+    const float drawn = random.next();
+    draws_.store(Draws::Allowed);
+    return drawn;
 }
 
 void runGeneration(
@@ -437,18 +484,11 @@ void runGeneration(
     Run(inputs, random, control).go(folder, fileSystem);
 }
 
-RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random)
-{
-    RunControl control;
-    runGeneration(inputs, folder, fileSystem, random, control);
-    return control.takeResult();
-}
-
 void runReload(const QString& folder, FileSystem& fileSystem, AvailableMemory memoryAvailable, RunControl& control)
 {
     QString error;
     const std::unique_ptr<OpenFolder> held = fileSystem.openFolder(folder, error);
-    KeywordList list = readListTelling(fileSystem, folder, held.get(), memoryAvailable, control);
-    control.change([&](RunResult& result) { result.list = std::move(list); });
-    control.end();
+    RunNews news;
+    news.list = readListTelling(fileSystem, folder, held.get(), memoryAvailable, control);
+    control.tell(std::move(news));
 }

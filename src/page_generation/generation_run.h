@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -44,6 +43,8 @@ public:
     void reserve(qsizetype keywords) { outcomes_.reserve(size_t(keywords)); }
     // systemError: for the outcomes that come with one.
     void add(KeywordOutcome outcome, const QString& systemError = {});
+    // The outcomes of the keywords after these.
+    void append(const RunOutcomes& later);
 
     qsizetype size() const { return qsizetype(outcomes_.size()); }
     bool isEmpty() const { return outcomes_.empty(); }
@@ -59,12 +60,26 @@ private:
     std::vector<std::pair<qsizetype, QString>> systemErrors_;
 };
 
-// What a run leaves for the window to show, and what became of every keyword.
+// What a run has told since the window last took its news. A list comes before the outcomes of its keywords, with
+// the room they take in memory.
+struct RunNews {
+    std::optional<QString> title;
+    std::optional<KeywordList> list;
+    RunOutcomes outcomes; // of the keywords dealt with since, in list order
+    QString lastStem; // the name stem last tried; unset when no keyword was dealt with since
+    bool pagesWrittenInPlace = false;
+    bool cancelled = false;
+    bool memoryRanOut = false;
+    QString flushError;
+    bool flushUnconfirmed = false;
+};
+
+// What the window knows of a run: what the run told it, in order.
 struct RunResult {
     QString title; // the title the pages carry: the promotion URL when the field was empty
     KeywordList list; // the list as reloaded
-    QString lastStem; // name stem of the last keyword's page, cut as the window shows it; unset without keywords
-    QString lastPage; // page text of the last keyword
+    QString lastStem; // name stem of the last keyword's page; cut as the window shows it by lastPageShown()
+    QString lastPage; // page text of the last keyword, once lastPageShown() made it
     RunOutcomes outcomes; // one per keyword dealt with, in list order
     qsizetype pagesWritten = 0;
     qsizetype pagesNumbered = 0; // written under a number, as a file of their own name was in the folder
@@ -75,17 +90,30 @@ struct RunResult {
     bool pagesWrittenInPlace = false;
     bool flushUnconfirmed = false; // the wait for the disk was ended before it had taken the pages written
     // The window stopped waiting for the run as its folder kept it waiting (a stalled server): the outcomes cover the
-    // keywords dealt with until then.
+    // keywords the run told of until then.
     bool folderStoppedAnswering = false;
 
     qsizetype keywordsSkipped() const { return outcomes.size() - pagesWritten; }
+    void add(RunNews&& news);
+    // The window stopped listening to a run that had not ended: what it told is all there will be, and it stands as
+    // a run stopped there would have left it.
+    void endWithoutTheRun();
+
+private:
+    bool listTold_ = false;
 };
 
-// A run on a thread of its own and the window that shows it. The run tells its stage and figures and the window
-// asks it to stop, through atomics. The run keeps its outcome here, under a lock it takes for a moment at a time and
-// never while it waits on its folder, and draws its random numbers under it: a window whose run waits on a folder
-// that stopped answering takes the outcome as it stands and leaves the run, which, once the folder answers, finishes
-// the page in hand and touches nothing of the outcome or of the random source again.
+// The last keyword dealt with and its page, as the window shows them. A keyword too long for a file name was never
+// decoded whole, and stands as the window shows it in both.
+void showLastPage(RunResult& result, const PageTemplate& pageTemplate);
+
+// The template of a run's pages: the title field, or the promotion URL when it is empty, stands in the title.
+PageTemplate pageTemplateFor(const RunInputs& inputs);
+
+// A run on a thread of its own and the window that shows it. The run tells its stage and figures through atomics,
+// and its news through a mailbox it fills and the window empties, each for a moment at a time; the window asks it to
+// stop through atomics. A window that gives up on the run stops listening: the run draws no more random numbers
+// and ends after the step in hand, and what it tells then is never taken.
 class RunControl {
 public:
     enum class Stage { Opening, Reading, Writing, Saving };
@@ -97,48 +125,43 @@ public:
     // Grows with every step the run makes (a piece of the list read, a call its folder answered, a keyword dealt
     // with, a look at the disk), so that a run which stopped answering is told from one that works slowly.
     quint64 steps() const { return steps_.load(std::memory_order_relaxed); }
-    void stopWriting() { stopWriting_ = true; } // after the page in hand; a list being read is read no further
-    void stopWaiting() { stopWaiting_ = true; } // for the disk to take the pages written
-    // The outcome as it stands, completed as a run stopped at this stage would leave it, and marked as given up:
-    // the run is left to end by itself. The whole outcome if the run has ended meanwhile.
-    RunResult giveUp();
-    // Once the run has ended, its outcome.
-    RunResult takeResult();
+    // The user's Cancel: while pages are written, the run stops after the page in hand (a list being read is read
+    // no further); while they are saved, the wait for the disk ends.
+    void cancel();
+    void stopWriting() { stopWriting_ = true; }
+    void stopWaiting() { stopWaiting_ = true; }
+    // What the run told since the last time.
+    RunNews takeNews();
+    // Once this returns, the run draws no more and tells nothing more.
+    void stopListening();
 
     // The run's side.
-    void tell(Stage stage, qint64 done, qint64 total);
+    void setProgress(Stage stage, qint64 done, qint64 total);
     // The steps, for the folder to count each call it gets answered to as one.
     std::atomic<quint64>& stepCounter() { return steps_; }
     bool stopWritingAsked() const { return stopWriting_; }
     bool stopWaitingAsked() const { return stopWaiting_; }
-    // Applies change to the outcome, unless the window gave up on the run: false then, and the run is to end.
-    template <typename Change> bool change(Change change)
-    {
-        const std::lock_guard lock(mutex_);
-        if (givenUp_)
-            return false;
-        change(result_);
-        return true;
-    }
-    // The next draw of the random source; nothing once the window gave up on the run.
+    bool listening() const { return draws_.load(std::memory_order_relaxed) != Draws::Stopped; }
+    // Add to the news the window will take; nothing once the window stopped listening.
+    void tell(RunNews&& news); // the title, the list, how the writing and the wait for the disk ended
+    void tellOutcome(KeywordOutcome outcome, const QString& systemError, QString&& stem, bool pagesWrittenInPlace);
+    // The next draw of the random source; nothing once the window stopped listening.
     std::optional<float> draw(RandomSource& random);
-    // What the last page is built from, should the window give up on the run while it writes.
-    void setPageTemplate(const PageTemplate& pageTemplate);
-    void end();
 
 private:
+    // A draw and the window's stopListening() exclude each other: a draw takes nanoseconds and waits on nothing.
+    enum class Draws { Allowed, Drawing, Stopped };
+
     std::atomic<Stage> stage_ { Stage::Opening };
     std::atomic<qint64> done_ { 0 };
     std::atomic<qint64> total_ { 0 };
     std::atomic<quint64> steps_ { 0 };
     std::atomic<bool> stopWriting_ { false };
     std::atomic<bool> stopWaiting_ { false };
+    std::atomic<Draws> draws_ { Draws::Allowed };
 
-    mutable std::mutex mutex_;
-    RunResult result_;
-    std::optional<PageTemplate> pageTemplate_;
-    bool givenUp_ = false;
-    bool ended_ = false;
+    std::mutex newsMutex_;
+    RunNews news_;
 };
 
 // Reloads the keyword list of the folder and writes one page per keyword into it. No existing file is
@@ -148,10 +171,8 @@ private:
 // for the disk was ended (RunResult::flushUnconfirmed).
 void runGeneration(
     const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random, RunControl& control);
-// The same, on the calling thread, for its outcome.
-RunResult runGeneration(const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random);
 
-// The reload alone, as the hidden button "Put into listbox from file" does it: the list lands in the outcome.
+// The reload alone, as the hidden button "Put into listbox from file" does it: the list is its news.
 void runReload(const QString& folder, FileSystem& fileSystem, AvailableMemory memoryAvailable, RunControl& control);
 
 // The collision suffix for one draw of the random sequence: 0 to 10000, halves to the even neighbour.

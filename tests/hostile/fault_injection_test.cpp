@@ -15,6 +15,7 @@
 #include "support/pages.h"
 #include "support/qt_printers.h"
 #include "support/reference_rules.h"
+#include "support/run_results.h"
 
 #include <QDir>
 #include <QTemporaryDir>

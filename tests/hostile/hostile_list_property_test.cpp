@@ -19,6 +19,7 @@
 #include "support/folder_files.h"
 #include "support/pages.h"
 #include "support/reference_rules.h"
+#include "support/run_results.h"
 #include "support/system_words.h"
 
 #include <QDir>

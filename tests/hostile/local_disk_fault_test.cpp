@@ -10,6 +10,7 @@
 #include "support/folder_files.h"
 #include "support/pages.h"
 #include "support/qt_printers.h"
+#include "support/run_results.h"
 
 #include <QDir>
 #include <QFile>

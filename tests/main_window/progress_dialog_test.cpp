@@ -26,7 +26,7 @@ protected:
 
 TEST_F(ProgressDialogOfARun, ShowsTheRunsFiguresAndItsCancelStopsTheWriting)
 {
-    control.tell(RunControl::Stage::Writing, 1, 10);
+    control.setProgress(RunControl::Stage::Writing, 1, 10);
     progress.refresh();
     ASSERT_TRUE(dialog());
     EXPECT_TRUE(progress.shown());
@@ -49,7 +49,7 @@ TEST_F(ProgressDialogOfARun, WritesItsCountsAsNumbersAre)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    control.tell(RunControl::Stage::Writing, 38663, 100000);
+    control.setProgress(RunControl::Stage::Writing, 38663, 100000);
     progress.refresh();
     const QString english = dialog() ? dialog()->labelText() : QString();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -63,10 +63,10 @@ TEST_F(ProgressDialogOfARun, WritesItsCountsAsNumbersAre)
 // After a Cancel that stopped the writing, the dialog shows the wait for the disk, and a second Cancel ends it.
 TEST_F(ProgressDialogOfARun, WhileTheDiskTakesThePagesItSaysSoAndItsCancelEndsTheWait)
 {
-    control.tell(RunControl::Stage::Writing, 1, 10);
+    control.setProgress(RunControl::Stage::Writing, 1, 10);
     progress.refresh();
     clickCancel();
-    control.tell(RunControl::Stage::Saving, 0, 0);
+    control.setProgress(RunControl::Stage::Saving, 0, 0);
     progress.refresh();
     EXPECT_FALSE(control.stopWaitingAsked()) << "the Cancel of the writing does not end the wait as well";
     EXPECT_EQ(dialog()->labelText(), ProgressDialog::savingText());
@@ -81,7 +81,7 @@ TEST_F(ProgressDialogOfARun, ComesOnlyOnceTheRunHasTakenAMoment)
 {
     ProgressDialog slow(
         &window, control, [] {}, std::chrono::hours(1));
-    control.tell(RunControl::Stage::Opening, 0, 0);
+    control.setProgress(RunControl::Stage::Opening, 0, 0);
     slow.refresh();
     EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr);
     progress.refresh();
@@ -90,12 +90,12 @@ TEST_F(ProgressDialogOfARun, ComesOnlyOnceTheRunHasTakenAMoment)
 
 TEST_F(ProgressDialogOfARun, ReadingALongListShowsItsProgress)
 {
-    control.tell(RunControl::Stage::Reading, 1 << 20, 25000000);
+    control.setProgress(RunControl::Stage::Reading, 1 << 20, 25000000);
     progress.refresh();
     EXPECT_EQ(dialog()->labelText(), "Reading the keyword list: 1.0 MB of 25.0 MB");
     EXPECT_EQ(dialog()->maximum(), 25000000 / 1024);
     EXPECT_EQ(dialog()->value(), 1024);
-    control.tell(RunControl::Stage::Writing, 1, 10);
+    control.setProgress(RunControl::Stage::Writing, 1, 10);
     progress.refresh();
     EXPECT_EQ(dialog()->labelText(), "Writing pages: keyword 1 of 10");
     EXPECT_EQ(dialog()->maximum(), 10);

@@ -10,6 +10,7 @@
 #include "support/fakes.h"
 #include "support/folder_double.h"
 #include "support/folder_files.h"
+#include "support/run_results.h"
 
 #include <QAbstractButton>
 #include <QDir>

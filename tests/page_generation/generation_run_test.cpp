@@ -11,6 +11,7 @@
 #include "support/folder_files.h"
 #include "support/pages.h"
 #include "support/qt_printers.h"
+#include "support/run_results.h"
 #include "support/wine.h"
 
 #include <QCoreApplication>
@@ -67,7 +68,7 @@ protected:
     RunResult run(FileSystem& files)
     {
         runGeneration(inputs, folder, files, random, control);
-        return control.takeResult();
+        return resultOf(control, inputs);
     }
 
     QByteArray pageBytes(const QString& keyword, PageForm form = PageForm::Plain) const
@@ -770,7 +771,7 @@ TEST_F(GenerationRun, CancelOnTheLastKeywordIsACompleteRun)
     RunControl early;
     fileSystem.beforeWrite = [&early](int) { early.stopWriting(); };
     runGeneration(inputs, folder, fileSystem, random, early);
-    EXPECT_EQ(closingMessage(early.takeResult(), "/f"),
+    EXPECT_EQ(closingMessage(resultOf(early), "/f"),
         (Message { MessageIcon::Information, "The run was cancelled after 1 of 3 keywords: 1 page written in /f." }));
 }
 

@@ -8,6 +8,7 @@
 #include "support/folder_double.h"
 #include "support/folder_files.h"
 #include "support/qt_printers.h"
+#include "support/run_results.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -77,7 +78,7 @@ TEST_P(RunGivenUp, TakesTheOutcomeAsItStoodAndTheRunTouchesNothingMoreOnceTheFol
     folder.stallAt(stall.step, stall.atCall);
     start(stall.list);
     ASSERT_TRUE(folder.waitUntilStalled());
-    const RunResult result = control.giveUp();
+    const RunResult result = givenUp(control, inputs);
     EXPECT_TRUE(folder.stalled()) << "the folder's answer was waited for";
     EXPECT_TRUE(result.folderStoppedAnswering);
     EXPECT_EQ(result.title, "Tools");
@@ -88,7 +89,7 @@ TEST_P(RunGivenUp, TakesTheOutcomeAsItStoodAndTheRunTouchesNothingMoreOnceTheFol
     run.join();
     EXPECT_EQ(folder.pages().keys(), stall.pages);
     EXPECT_EQ(random.drawsTaken, draws) << "a run given up on draws no more";
-    const RunResult left = control.takeResult();
+    const RunResult left = resultOf(control);
     EXPECT_TRUE(left.title.isEmpty() && left.outcomes.isEmpty()) << "a run given up on changes no outcome";
 }
 
@@ -134,7 +135,7 @@ TEST_F(RunGivenUp, LeavesTheLastPageDealtWithForTheWindow)
     folder.stallAt(Step::Write, 2);
     start("hedge\r\n" + QByteArray(300, 'y') + "\r\nc\r\n");
     ASSERT_TRUE(folder.waitUntilStalled());
-    const RunResult result = control.giveUp();
+    const RunResult result = givenUp(control, inputs);
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(result.outcomes.size(), 2);
     EXPECT_EQ(result.lastStem, QString(250, u'y') + QChar(0x2026));
@@ -146,7 +147,7 @@ TEST_F(RunGivenUp, ARunThatEndedIsTakenWholeAndNotAsGivenUp)
 {
     start("a\r\nb\r\n");
     run.join();
-    const RunResult result = control.giveUp();
+    const RunResult result = resultOf(control, inputs);
     EXPECT_FALSE(result.folderStoppedAnswering);
     EXPECT_EQ(result.pagesWritten, 2);
     EXPECT_EQ(
@@ -165,7 +166,7 @@ TEST_F(RunGivenUp, AStopAskedFromAnotherThreadEndsTheRunAfterThePageInHand)
     control.stopWriting();
     folder.release();
     run.join();
-    const RunResult result = control.takeResult();
+    const RunResult result = resultOf(control, inputs);
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(folder.pages().keys(), QStringList { "a.html" });
     EXPECT_EQ(result.outcomes.size(), 1);

@@ -27,3 +27,32 @@ inline RunResult ranOver(
     }
     return result;
 }
+
+// What a window would know of a run once it ended: all the run told, and the last page as the window shows it.
+inline RunResult resultOf(RunControl& control, const RunInputs& inputs = {})
+{
+    RunResult result;
+    result.add(control.takeNews());
+    showLastPage(result, pageTemplateFor(inputs));
+    return result;
+}
+
+// A run on the calling thread, and all it told.
+inline RunResult runGeneration(
+    const RunInputs& inputs, const QString& folder, FileSystem& fileSystem, RandomSource& random)
+{
+    RunControl control;
+    runGeneration(inputs, folder, fileSystem, random, control);
+    return resultOf(control, inputs);
+}
+
+// What a window that gives up on a run knows of it: it stops listening and takes what the run told until then.
+inline RunResult givenUp(RunControl& control, const RunInputs& inputs = {})
+{
+    control.stopListening();
+    RunResult result;
+    result.add(control.takeNews());
+    result.endWithoutTheRun();
+    showLastPage(result, pageTemplateFor(inputs));
+    return result;
+}
