@@ -22,9 +22,9 @@ constexpr std::chrono::milliseconds refreshEvery { 50 };
 } // namespace
 
 // One piece of work under way, and the window's wait for it.
-class BackgroundRun::Going {
+class BackgroundRun::Wait {
 public:
-    Going(QWidget* window, std::shared_ptr<RunControl> control, QThread* thread)
+    Wait(QWidget* window, std::shared_ptr<RunControl> control, QThread* thread)
         : control_(std::move(control))
         , thread_(thread)
         , dialog_(window, *control_, [this] { wake(); })
@@ -33,7 +33,7 @@ public:
             ended_ = true;
             wake();
         });
-        QObject::connect(&refresh_, &QTimer::timeout, &loop_, [this] { look(); });
+        QObject::connect(&refresh_, &QTimer::timeout, &loop_, [this] { refresh(); });
         refresh_.start(refreshEvery);
     }
 
@@ -80,7 +80,7 @@ private:
         loop_.quit();
     }
 
-    void look()
+    void refresh()
     {
         result_.add(control_->takeNews());
         dialog_.refresh();
@@ -123,7 +123,7 @@ private:
             if (sinceAnswer_.isValid())
                 sinceAnswer_.restart();
         }
-        return sinceAnswer_.isValid() && sinceAnswer_.elapsed() >= stopsWithin.count();
+        return sinceAnswer_.isValid() && sinceAnswer_.elapsed() >= giveUpAfter.count();
     }
 
     // Later requests do not move the clock: pressing Cancel again does not put the give-up off.
@@ -170,24 +170,24 @@ std::optional<RunResult> BackgroundRun::run(Work work)
         --runsGoing;
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    Going going(window_, control, thread);
+    Wait waiting(window_, control, thread);
     thread->start();
     if (!thread->isRunning() && !thread->isFinished()) { // no thread to be had: nothing was done
         --runsGoing;
         delete thread;
         return std::nullopt;
     }
-    going_ = &going;
-    RunResult result = going.wait();
-    applicationQuitting_ = going.applicationQuitting();
-    going_ = nullptr;
+    waiting_ = &waiting;
+    RunResult result = waiting.wait();
+    applicationQuitting_ = waiting.applicationQuitting();
+    waiting_ = nullptr;
     return result;
 }
 
 void BackgroundRun::stopForTheEnd()
 {
-    if (going_)
-        going_->stopForTheEnd();
+    if (waiting_)
+        waiting_->stopForTheEnd();
 }
 
 bool BackgroundRun::anyGoing()

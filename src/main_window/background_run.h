@@ -9,18 +9,15 @@
 
 class QWidget;
 
-// Holds the window while a run, or a reload of the keyword list, goes on in a thread of its own, behind a progress
-// dialog that comes after a moment whatever the work waits on: the dialog is drawn and its Cancel heard while a page
-// write or the flush waits on a disk or server. A run asked to stop that makes no step within stopsWithin waits on a
-// folder that stopped answering: the window gives up on it, takes its outcome as it stands and goes on, and the
-// run's thread is left to end by itself once the folder answers, holding everything it uses but the file system and
-// the random source, which the program keeps to its end.
+// Runs a piece of work on a thread of its own while the window waits behind a progress dialog, drawn and heard
+// whatever the work waits on. Once asked to stop, a work that makes no step for giveUpAfter is given up: the window
+// stops listening and goes on, and the thread ends by itself when its folder answers.
 class BackgroundRun {
 public:
     // A healthy disk or server answers a call in milliseconds, a distant one within a second; a run whose folder
     // answered no call for this long waits on a folder that stopped answering, and giving up then still ends the
     // program within the 3 seconds a logout allows.
-    static constexpr std::chrono::milliseconds stopsWithin { 1500 };
+    static constexpr std::chrono::milliseconds giveUpAfter { 1500 };
     // How long the disk may go on taking the pages after a request to end the program.
     static constexpr std::chrono::milliseconds diskMomentAtTheEnd { 1000 };
 
@@ -44,9 +41,9 @@ public:
     static bool anyGoing();
 
 private:
-    class Going;
+    class Wait;
 
     QWidget* window_;
-    Going* going_ = nullptr; // while run() holds the window
+    Wait* waiting_ = nullptr; // while run() holds the window
     bool applicationQuitting_ = false;
 };

@@ -263,7 +263,7 @@ void Form1::makePages()
                         RunControl& control) { runGeneration(inputs, folder, fileSystem, random, control); });
     if (!result)
         return;
-    showLastPage(*result, pageTemplateFor(inputs));
+    fillInLastPage(*result, pageTemplateFor(inputs));
     showRunResult(*result);
 }
 

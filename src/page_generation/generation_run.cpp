@@ -389,7 +389,7 @@ void RunResult::endWithoutTheRun()
     flushUnconfirmed = pagesWritten > 0;
 }
 
-void showLastPage(RunResult& result, const PageTemplate& pageTemplate)
+void fillInLastPage(RunResult& result, const PageTemplate& pageTemplate)
 {
     if (result.outcomes.isEmpty())
         return;

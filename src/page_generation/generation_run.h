@@ -78,8 +78,8 @@ struct RunNews {
 struct RunResult {
     QString title; // the title the pages carry: the promotion URL when the field was empty
     KeywordList list; // the list as reloaded
-    QString lastStem; // name stem of the last keyword's page; cut as the window shows it by lastPageShown()
-    QString lastPage; // page text of the last keyword, once lastPageShown() made it
+    QString lastStem; // name stem of the last keyword's page; cut as the window shows it by fillInLastPage()
+    QString lastPage; // page text of the last keyword, once fillInLastPage() made it
     RunOutcomes outcomes; // one per keyword dealt with, in list order
     qsizetype pagesWritten = 0;
     qsizetype pagesNumbered = 0; // written under a number, as a file of their own name was in the folder
@@ -105,7 +105,7 @@ private:
 
 // The last keyword dealt with and its page, as the window shows them. A keyword too long for a file name was never
 // decoded whole, and stands as the window shows it in both.
-void showLastPage(RunResult& result, const PageTemplate& pageTemplate);
+void fillInLastPage(RunResult& result, const PageTemplate& pageTemplate);
 
 // The template of a run's pages: the title field, or the promotion URL when it is empty, stands in the title.
 PageTemplate pageTemplateFor(const RunInputs& inputs);

@@ -565,8 +565,8 @@ TEST_P(WindowRun, CancelWhileTheFolderDoesNotAnswerEndsTheRunWithoutIt)
     EXPECT_TRUE(cancel.cancelled) << "the dialog came up while the folder stalled";
     EXPECT_TRUE(dialogStayedUp);
     EXPECT_TRUE(stalledAtTheMessage) << "the window waited for the stalled folder";
-    EXPECT_GE(messageAfterCancel, BackgroundRun::stopsWithin.count() - 50);
-    EXPECT_LT(messageAfterCancel, BackgroundRun::stopsWithin.count() + 5000);
+    EXPECT_GE(messageAfterCancel, BackgroundRun::giveUpAfter.count() - 50);
+    EXPECT_LT(messageAfterCancel, BackgroundRun::giveUpAfter.count() + 5000);
     ASSERT_EQ(messages.shown.size(), 1u) << "the window took a click during the run";
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Exclamation);
     EXPECT_TRUE(messages.shown[0].text.startsWith(
@@ -599,7 +599,7 @@ TEST_F(Window, FurtherCancelsDoNotPutTheGiveUpOff)
     int presses = 0;
     int pressesBeforeTheMessage = -1;
     qint64 messageAfterFirstCancel = -1;
-    constexpr qint64 pressFor = 4 * BackgroundRun::stopsWithin.count();
+    constexpr qint64 pressFor = 4 * BackgroundRun::giveUpAfter.count();
     QTimer press;
     QObject::connect(&press, &QTimer::timeout, [&] {
         auto* dialog = form.findChild<QProgressDialog*>("RunProgress");
@@ -623,7 +623,7 @@ TEST_F(Window, FurtherCancelsDoNotPutTheGiveUpOff)
     EXPECT_TRUE(messages.shown[0].text.contains("The working folder stopped answering"))
         << messages.shown[0].text.toStdString();
     EXPECT_GE(pressesBeforeTheMessage, 3);
-    EXPECT_GE(messageAfterFirstCancel, BackgroundRun::stopsWithin.count());
+    EXPECT_GE(messageAfterFirstCancel, BackgroundRun::giveUpAfter.count());
     EXPECT_LT(messageAfterFirstCancel, pressFor);
     QTRY_VERIFY_WITH_TIMEOUT(!BackgroundRun::anyGoing(), 30000);
 }
@@ -634,7 +634,7 @@ TEST_F(Window, AFolderThatAnswersEachCallSlowlyIsWaitedForAfterACancel)
 {
     writeFile(folder + "/list.txt", "a\r\nb\r\nc\r\n");
     fileSystem.callsTake = std::chrono::milliseconds(800); // three calls a page: longer than the give-up time
-    ASSERT_GT(3 * fileSystem.callsTake, BackgroundRun::stopsWithin);
+    ASSERT_GT(3 * fileSystem.callsTake, BackgroundRun::giveUpAfter);
     bool cancelled = false;
     QTimer cancel;
     QObject::connect(&cancel, &QTimer::timeout, [&] {
@@ -667,7 +667,7 @@ TEST_F(Window, AFolderThatStallsIsWaitedForUntilCancelIsPressed)
             return;
         if (!stalled.isValid())
             stalled.start();
-        if (stalled.elapsed() > 2 * BackgroundRun::stopsWithin.count())
+        if (stalled.elapsed() > 2 * BackgroundRun::giveUpAfter.count())
             fileSystem.release();
     });
     release.start(10);
@@ -697,7 +697,7 @@ TEST_F(Window, CancelOnASlowDiskWaitsForItAndASecondCancelEndsTheWait)
             savingSince.start();
         }
         // Long past the moment a folder that stopped answering is given up on.
-        if (savingSince.elapsed() > 2 * BackgroundRun::stopsWithin.count()) {
+        if (savingSince.elapsed() > 2 * BackgroundRun::giveUpAfter.count()) {
             QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
             secondCancel.stop();
         }

@@ -33,7 +33,7 @@ inline RunResult resultOf(RunControl& control, const RunInputs& inputs = {})
 {
     RunResult result;
     result.add(control.takeNews());
-    showLastPage(result, pageTemplateFor(inputs));
+    fillInLastPage(result, pageTemplateFor(inputs));
     return result;
 }
 
@@ -53,6 +53,6 @@ inline RunResult givenUp(RunControl& control, const RunInputs& inputs = {})
     RunResult result;
     result.add(control.takeNews());
     result.endWithoutTheRun();
-    showLastPage(result, pageTemplateFor(inputs));
+    fillInLastPage(result, pageTemplateFor(inputs));
     return result;
 }
