@@ -240,9 +240,7 @@ std::optional<RunResult> Form1::holdWhile(std::function<void(RunControl& control
     if (run.applicationQuitting())
         ending_ = true;
     if (!result)
-        services_.messages.show({ MessageIcon::Critical,
-            QStringLiteral("Nothing was done: the system would not start the work (too many programs may be running, "
-                           "or too little memory is free). Close other programs and try again.") });
+        services_.messages.show(workNotStartedMessage());
     return result;
 }
 

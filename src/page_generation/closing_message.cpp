@@ -540,3 +540,10 @@ Message closingMessage(const RunResult& result, const QString& nativeFolder)
                                        "during a run, the page being written may be left incomplete.");
     return message;
 }
+
+Message workNotStartedMessage()
+{
+    return { MessageIcon::Critical,
+        QStringLiteral("Nothing was done: the system would not start the work (too many programs may be running, or "
+                       "too little memory is free). Close other programs and try again.") };
+}

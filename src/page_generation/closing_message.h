@@ -17,6 +17,9 @@ struct RunResult;
 // (named with their reasons), no keyword in the list, or the list unreadable.
 Message closingMessage(const RunResult& result, const QString& nativeFolder);
 
+// The message when the system gave no thread for a run or a reload: nothing was done.
+Message workNotStartedMessage();
+
 // Why no keyword of the list was taken, for the user; nothing when the list was read.
 std::optional<Message> listMessage(const KeywordList& list, const QString& nativeFolder);
 
