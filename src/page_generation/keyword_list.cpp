@@ -129,8 +129,5 @@ QString keywordShown(const TextLines& keywords, TextLines::Span keyword, qsizety
 
 QString keywordShown(const QString& keyword, qsizetype length)
 {
-    if (keyword.size() <= length)
-        return keyword;
-    const qsizetype cut = length > 0 && keyword.at(length - 1).isHighSurrogate() ? length - 1 : length;
-    return keyword.left(cut) + QChar(0x2026);
+    return keyword.size() <= length ? keyword : leftWhole(keyword, length) + QChar(0x2026);
 }
