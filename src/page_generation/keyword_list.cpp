@@ -31,21 +31,22 @@ public:
             return false;
         }
         reader_.emplace(size);
-        return told();
+        return progressGoesOn();
     }
 
     bool add(QByteArrayView bytes) override
     {
         reader_->add(bytes);
         done_ += bytes.size();
-        return told();
+        return progressGoesOn();
     }
 
     TextLines finish() { return reader_->finish(); }
     void release() { reader_.reset(); }
 
 private:
-    bool told()
+    // Tells the progress; false, the list marked cancelled, when the reading is to stop.
+    bool progressGoesOn()
     {
         if (!progress_ || progress_(done_, total_))
             return true;
