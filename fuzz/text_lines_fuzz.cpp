@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TextLinesReader reader;
         for (qsizetype at = 0; at < bytes.size(); at += pieceSize)
             reader.add(QByteArrayView(bytes).sliced(at, std::min(pieceSize, bytes.size() - at)));
-        FUZZ_CHECK(reader.finish().toStringList() == lines);
+        FUZZ_CHECK(allLines(reader.finish()) == lines);
     }
 
     TextLinesReader reader;

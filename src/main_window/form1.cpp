@@ -109,33 +109,63 @@ Form1::Form1(WindowServices services, QString workingFolder, QWidget* parent)
     connect(howToUseButton_, &QPushButton::clicked, this, &Form1::showUsageWarning);
 }
 
+// The labels that name the fields, drawn before the fields they name.
+struct Form1::FieldLabels {
+    QLabel* title;
+    QLabel* linkText;
+    QLabel* linkTarget;
+    QLabel* currentKeyword;
+    QLabel* message;
+    QLabel* keywordList;
+    QLabel* description;
+};
+
 void Form1::buildControls()
 {
-    QLabel* label1 = label(this, "Label1", 2760, 120, 2055, 255, QStringLiteral("Title of your web page(s)"));
-    QLabel* label2 = label(this, "Label2", 2760, 1320, 1095, 255, QStringLiteral("Link Text"));
-    QLabel* label3 = label(
-        this, "Label3", 2760, 1920, 3735, 255, QStringLiteral("URL link text should go to (NO http://  needed)"));
-    QLabel* label4 = label(this, "Label4", 2760, 720, 6255, 255,
-        QStringLiteral("Keywords - click on the 'write keywords' button to list all your keywords"));
-    QLabel* label5 = label(this, "Label5", 2760, 2520, 3495, 255, QStringLiteral("Message to viewer"));
-    QLabel* label6 = label(this, "Label6", 120, 120, 1095, 255, QStringLiteral("Keywords"));
-    QLabel* label7 = label(this, "Label7", 2760, 3120, 1455, 255, QStringLiteral("Description"));
-    label(this, "Label8", 240, 5760, 2415, 255, Product::promotionUrl(), arial(9.75, true));
+    const FieldLabels labels = buildLabels();
+    buildLineEdits(labels);
+    buildPreviewAndDescription(labels.description);
+    buildKeywordList(labels.keywordList);
+    buildOptionAndButtons();
+    buildSystemFrame();
+}
 
-    titleEdit_ = lineEdit(this, "Text1", 2760, 360, 6255, 315, QString(), label1);
-    linkTextEdit_
-        = lineEdit(this, "Text2", 2760, 1560, 3855, 315, QStringLiteral("please click here or whatever...."), label2);
-    linkTargetEdit_ = lineEdit(this, "Text3", 3600, 2160, 3015, 315, Product::promotionHost.toString(), label3);
-    currentKeywordEdit_ = lineEdit(this, "Text5", 2760, 960, 6255, 315, systemBoxText, label4);
+Form1::FieldLabels Form1::buildLabels()
+{
+    FieldLabels labels {};
+    labels.title = label(this, "Label1", 2760, 120, 2055, 255, QStringLiteral("Title of your web page(s)"));
+    labels.linkText = label(this, "Label2", 2760, 1320, 1095, 255, QStringLiteral("Link Text"));
+    labels.linkTarget = label(
+        this, "Label3", 2760, 1920, 3735, 255, QStringLiteral("URL link text should go to (NO http://  needed)"));
+    labels.currentKeyword = label(this, "Label4", 2760, 720, 6255, 255,
+        QStringLiteral("Keywords - click on the 'write keywords' button to list all your keywords"));
+    labels.message = label(this, "Label5", 2760, 2520, 3495, 255, QStringLiteral("Message to viewer"));
+    labels.keywordList = label(this, "Label6", 120, 120, 1095, 255, QStringLiteral("Keywords"));
+    labels.description = label(this, "Label7", 2760, 3120, 1455, 255, QStringLiteral("Description"));
+    label(this, "Label8", 240, 5760, 2415, 255, Product::promotionUrl(), arial(9.75, true));
+    return labels;
+}
+
+void Form1::buildLineEdits(const FieldLabels& labels)
+{
+    titleEdit_ = lineEdit(this, "Text1", 2760, 360, 6255, 315, QString(), labels.title);
+    linkTextEdit_ = lineEdit(
+        this, "Text2", 2760, 1560, 3855, 315, QStringLiteral("please click here or whatever...."), labels.linkText);
+    linkTargetEdit_
+        = lineEdit(this, "Text3", 3600, 2160, 3015, 315, Product::promotionHost.toString(), labels.linkTarget);
+    currentKeywordEdit_ = lineEdit(this, "Text5", 2760, 960, 6255, 315, systemBoxText, labels.currentKeyword);
     currentKeywordEdit_->setEnabled(false);
     setTextColour(currentKeywordEdit_, Qt::red);
     messageEdit_ = lineEdit(this, "Text6", 2760, 2760, 6255, 315,
-        QStringLiteral("hi there, welcome to our web site or whatever...."), label5);
+        QStringLiteral("hi there, welcome to our web site or whatever...."), labels.message);
     setTextColour(messageEdit_, Qt::black);
     httpPrefixEdit_ = place(new QLineEdit(QStringLiteral("http://"), this), "Text9", 2760, 2160, 735, 315);
     httpPrefixEdit_->setEnabled(false);
-    httpPrefixEdit_->setAccessibleName(label3->text());
+    httpPrefixEdit_->setAccessibleName(labels.linkTarget->text());
+}
 
+void Form1::buildPreviewAndDescription(QLabel* descriptionLabel)
+{
     previewEdit_ = place(new QPlainTextEdit(this), "Text4", 2760, 4200, 6255, 1695);
     previewEdit_->setPlainText(systemBoxText + QStringLiteral("\r\n"));
     previewEdit_->setFont(arial());
@@ -148,18 +178,24 @@ void Form1::buildControls()
 
     descriptionEdit_ = place(new LimitedTextEdit(descriptionMaxLength, this), "Text8", 2760, 3360, 6255, 735);
     descriptionEdit_->setTabChangesFocus(true);
-    descriptionEdit_->setAccessibleName(label7->text());
-    label7->setBuddy(descriptionEdit_);
+    descriptionEdit_->setAccessibleName(descriptionLabel->text());
+    descriptionLabel->setBuddy(descriptionEdit_);
+}
 
+void Form1::buildKeywordList(QLabel* listLabel)
+{
     // A model view over the keywords as the run holds them: lists of millions of keywords fill it at once.
     keywordListModel_ = new KeywordListModel(this);
     keywordListView_ = place(new QListView(this), "List1", 120, 360, 2535, 5325);
     keywordListView_->setModel(keywordListModel_);
     keywordListView_->setUniformItemSizes(true);
     keywordListView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    keywordListView_->setAccessibleName(label6->text());
-    label6->setBuddy(keywordListView_);
+    keywordListView_->setAccessibleName(listLabel->text());
+    listLabel->setBuddy(keywordListView_);
+}
 
+void Form1::buildOptionAndButtons()
+{
     noRefreshCheck_ = place(
         new WrappingCheckBox(QStringLiteral("No Refresh Metatag - these pages will not  reroute to main URL"), this),
         "Check1", 7920, 1440, 1215, 1215);
@@ -181,7 +217,10 @@ void Form1::buildControls()
     howToUseButton_
         = place(new WrappingButton(QStringLiteral("How do I use this?"), this), "Command4", 6720, 1440, 1095, 1215);
     howToUseButton_->setFont(arial(8.25, true));
+}
 
+void Form1::buildSystemFrame()
+{
     // The quote character of the pages, out of the user's reach.
     systemFrame_ = place(new QGroupBox(QStringLiteral("System"), this), "Frame1", 3240, 4440, 5055, 615);
     quoteEdit_ = place(new QLineEdit(QStringLiteral("\""), systemFrame_), "Text7", 120, 240, 255, 285);

@@ -51,7 +51,15 @@ public:
     void endOnRequest();
 
 private:
+    // The controls as designed, made in the order they were drawn.
+    struct FieldLabels;
     void buildControls();
+    FieldLabels buildLabels();
+    void buildLineEdits(const FieldLabels& labels);
+    void buildPreviewAndDescription(QLabel* descriptionLabel);
+    void buildKeywordList(QLabel* listLabel);
+    void buildOptionAndButtons();
+    void buildSystemFrame();
     void setDesignedTabOrder(); // not QWidget::setTabOrder, which it calls
     void makePages();
     // Empties the list box and holds the window while work goes on in a thread of its own; nothing when the system

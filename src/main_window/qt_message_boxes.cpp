@@ -2,6 +2,7 @@
 #include "main_window/qt_message_boxes.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -20,9 +21,9 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
 
 } // namespace
 
-std::unique_ptr<QMessageBox> QtMessageBoxes::box(const Message& message, QWidget* parent) const
+QMessageBox* QtMessageBoxes::box(const Message& message, QWidget* parent) const
 {
-    auto box = std::make_unique<QMessageBox>(boxIcon(message.icon), title_, message.text, QMessageBox::Ok, parent);
+    auto* box = new QMessageBox(boxIcon(message.icon), title_, message.text, QMessageBox::Ok, parent);
     box->setDetailedText(message.details);
     // Its text can be selected and copied too, as a native box's can on Windows: it may name keywords or a path.
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -33,5 +34,7 @@ std::unique_ptr<QMessageBox> QtMessageBoxes::box(const Message& message, QWidget
 void QtMessageBoxes::show(const Message& message)
 {
     // Before the window is first shown (a failed start) the box stands alone.
-    box(message, window_ && window_->isVisible() ? window_.data() : nullptr)->exec();
+    const QPointer<QMessageBox> shown = box(message, window_ && window_->isVisible() ? window_.data() : nullptr);
+    shown->exec();
+    delete shown.data(); // unless the window went while it was open, and took its box with it
 }

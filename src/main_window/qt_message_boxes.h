@@ -7,8 +7,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <memory>
-
 class QMessageBox;
 
 // Real message boxes: modal to the window once it is shown, one OK button, the title they are given.
@@ -22,8 +20,8 @@ public:
     void setWindow(QWidget* window) { window_ = window; }
     void show(const Message& message) override;
 
-    // The box that show() puts up for a message.
-    std::unique_ptr<QMessageBox> box(const Message& message, QWidget* parent) const;
+    // The box that show() puts up for a message: a child of parent, or the caller's to delete without one.
+    QMessageBox* box(const Message& message, QWidget* parent) const;
 
 private:
     QString title_;

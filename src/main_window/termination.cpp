@@ -12,10 +12,10 @@
 
 Termination::Termination()
 {
-    hearTerminationSignals([this](int signal) { requested(signal); });
+    hearTerminationSignals([this](int signal) { endOnRequest(signal); });
 }
 
-void Termination::requested(int signal)
+void Termination::endOnRequest(int signal)
 {
     if (signal_ == 0)
         signal_ = signal;

@@ -30,7 +30,8 @@ public:
     int end(std::unique_ptr<Form1> window, int status);
 
 private:
-    void requested(int signal);
+    // Keeps the first request's signal for the end, and hands the request on.
+    void endOnRequest(int signal);
 
     Form1* window_ = nullptr;
     int signal_ = 0; // the first request's

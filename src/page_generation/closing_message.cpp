@@ -25,14 +25,14 @@ constexpr qsizetype longestKeywordInAMessage = 40;
 constexpr qsizetype skippedKeywordsInDetails = 1000;
 
 // A count as the user's locale writes numbers: 38,663 in English.
-QString number(qint64 count)
+QString localeNumber(qint64 count)
 {
     return QLocale().toString(count);
 }
 
 QString counted(qsizetype count, const char* singular, const char* plural)
 {
-    return number(count) + u' ' + QLatin1StringView(count == 1 ? singular : plural);
+    return localeNumber(count) + u' ' + QLatin1StringView(count == 1 ? singular : plural);
 }
 
 // "59,364 pages written in /f", or "no page was written in /f".
@@ -289,7 +289,7 @@ QString skippedLines(
         ++listed;
     }
     if (const qsizetype more = result.keywordsSkipped() - told - listed; more > 0)
-        text += QStringLiteral("\nand %1 more.").arg(number(more));
+        text += QStringLiteral("\nand %1 more.").arg(localeNumber(more));
     return text;
 }
 
@@ -345,13 +345,14 @@ Message runMessage(const RunResult& result, const QString& nativeFolder)
     if (result.cancelled) {
         // A run over the whole list again would give every page written now a numbered copy: the rest of the
         // list alone makes the missing ones.
-        const QString text = (result.memoryRanOut
-                ? QStringLiteral("The run stopped as the memory ran out after %1 of %2 keywords: %3. Close other "
-                                 "programs, then delete the first %1 lines of list.txt and make the pages again: "
-                                 "that makes the pages of the other keywords, where a run over the whole list "
-                                 "would add a numbered copy of every page written now.")
-                : QStringLiteral("The run was cancelled after %1 of %2 keywords: %3."))
-                                 .arg(number(result.outcomes.size()), number(result.list.keywords.size()), written);
+        const QString text
+            = (result.memoryRanOut
+                    ? QStringLiteral("The run stopped as the memory ran out after %1 of %2 keywords: %3. Close other "
+                                     "programs, then delete the first %1 lines of list.txt and make the pages again: "
+                                     "that makes the pages of the other keywords, where a run over the whole list "
+                                     "would add a numbered copy of every page written now.")
+                    : QStringLiteral("The run was cancelled after %1 of %2 keywords: %3."))
+                  .arg(localeNumber(result.outcomes.size()), localeNumber(result.list.keywords.size()), written);
         if (result.keywordsSkipped() == 0)
             return { result.memoryRanOut ? MessageIcon::Exclamation : MessageIcon::Information, text };
         return skippedMessage(result, text + u' ');
@@ -428,7 +429,7 @@ QString skipReason(const RunResult& result, qsizetype i, qsizetype keywordLength
     case KeywordOutcome::EveryNameTaken:
         return QStringLiteral("its name, and its name with every number from 0 to %1, are taken: move some of those "
                               "pages out of the folder")
-            .arg(number(largestSuffix));
+            .arg(localeNumber(largestSuffix));
     case KeywordOutcome::TakenAndTooLongForANumber:
         return QStringLiteral("its name is taken, and too long for a file name once a number is added: make it "
                               "shorter");
@@ -502,14 +503,14 @@ Message closingMessage(const RunResult& result, const QString& nativeFolder)
                                  "than once and the page of an earlier line has the name.")
                 : QStringLiteral("\n\n%1 pages got a number added to their names, because list.txt holds their "
                                  "keywords more than once and the pages of earlier lines have the names.")
-                      .arg(number(repeats));
+                      .arg(localeNumber(repeats));
         if (const qsizetype found = result.pagesNumbered - repeats; found > 0)
             message.text += found == 1
                 ? QStringLiteral("\n\n1 page got a number added to its name, because a file of that name was already "
                                  "in the folder (from an earlier run, say).")
                 : QStringLiteral("\n\n%1 pages got a number added to their names, because files of those names were "
                                  "already in the folder (from an earlier run, say).")
-                      .arg(number(found));
+                      .arg(localeNumber(found));
     }
     if (result.folderStoppedAnswering) {
         message.icon = MessageIcon::Exclamation;

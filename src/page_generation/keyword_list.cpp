@@ -31,21 +31,22 @@ public:
             return false;
         }
         reader_.emplace(size);
-        return told();
+        return progressGoesOn();
     }
 
     bool add(QByteArrayView bytes) override
     {
         reader_->add(bytes);
         done_ += bytes.size();
-        return told();
+        return progressGoesOn();
     }
 
     TextLines finish() { return reader_->finish(); }
     void release() { reader_.reset(); }
 
 private:
-    bool told()
+    // Tells the progress; false, the list marked cancelled, when the reading is to stop.
+    bool progressGoesOn()
     {
         if (!progress_ || progress_(done_, total_))
             return true;
@@ -129,8 +130,5 @@ QString keywordShown(const TextLines& keywords, TextLines::Span keyword, qsizety
 
 QString keywordShown(const QString& keyword, qsizetype length)
 {
-    if (keyword.size() <= length)
-        return keyword;
-    const qsizetype cut = length > 0 && keyword.at(length - 1).isHighSurrogate() ? length - 1 : length;
-    return keyword.left(cut) + QChar(0x2026);
+    return keyword.size() <= length ? keyword : leftWhole(keyword, length) + QChar(0x2026);
 }

@@ -15,6 +15,9 @@ class OpenFolder;
 
 QString keywordListPath(const QString& folder);
 
+// How reading list.txt ended, as the window and the messages tell it: the file reader's outcome (ReadOutcome), which
+// knows files only, with its Stopped told apart into what stopped it here, the list too large for the memory or the
+// user's cancel.
 enum class ListStatus { Read, Missing, Unreadable, NotAFile, TooLarge, Cancelled, Changed };
 
 struct KeywordList {

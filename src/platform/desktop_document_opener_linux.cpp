@@ -14,7 +14,8 @@ OpenFailure xdgOpenFailure(OpenFailure::Kind kind, int status = 0)
     return { kind, QStringLiteral("xdg-open"), status };
 }
 
-OpenFailure::Kind kindOfStatus(int status)
+// What xdg-open's exit status says went wrong.
+OpenFailure::Kind xdgOpenFailureKind(int status)
 {
     switch (status) {
     case 2:
@@ -46,7 +47,7 @@ void DesktopDocumentOpener::open(const QString& path, Failed failed)
                 if (exit != QProcess::NormalExit)
                     failed(xdgOpenFailure(OpenFailure::EndedAbnormally));
                 else if (status != 0)
-                    failed(xdgOpenFailure(kindOfStatus(status), status));
+                    failed(xdgOpenFailure(xdgOpenFailureKind(status), status));
             }
             process->deleteLater();
         });

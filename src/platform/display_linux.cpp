@@ -44,7 +44,7 @@ bool waylandCanBeReached()
     return QFileInfo::exists(socket);
 }
 
-bool canBeHad(const QByteArray& platform)
+bool platformCanBeReached(const QByteArray& platform)
 {
     if (platform == "xcb")
         return !qEnvironmentVariableIsEmpty("DISPLAY");
@@ -58,7 +58,7 @@ bool canBeHad(const QByteArray& platform)
 bool displayCanBeHad(const QStringList& arguments)
 {
     for (const QByteArray& platform : platformsTried(arguments))
-        if (canBeHad(platform))
+        if (platformCanBeReached(platform))
             return true;
     return false;
 }

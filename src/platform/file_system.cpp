@@ -82,7 +82,5 @@ bool LocalFileSystem::FileExists(const QString& path)
 
 ReadOutcome LocalFileSystem::readFile(const QString& path, ChunkSink& sink)
 {
-    RegularFile file;
-    ReadOutcome outcome;
-    return file.open(path, outcome) ? file.readInto(sink) : outcome;
+    return RegularFile::readWhole(path, sink);
 }

@@ -134,9 +134,7 @@ public:
 
     ReadOutcome readFile(const QString& fileName, ChunkSink& sink) override
     {
-        RegularFile file;
-        ReadOutcome outcome;
-        return file.openIn(fd_, fileName, outcome) ? file.readInto(sink) : outcome;
+        return RegularFile::readWhole(fileName, sink, fd_);
     }
 
     std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error) override

@@ -116,9 +116,7 @@ public:
 
     ReadOutcome readFile(const QString& fileName, ChunkSink& sink) override
     {
-        RegularFile file;
-        ReadOutcome outcome;
-        return file.openIn(reinterpret_cast<qintptr>(handle_), fileName, outcome) ? file.readInto(sink) : outcome;
+        return RegularFile::readWhole(fileName, sink, reinterpret_cast<qintptr>(handle_));
     }
 
     std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error) override

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/path_kind.h"
 
+#include "platform/system_error.h"
+#include "platform/system_error_windows.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,16 +25,8 @@ QString lostConnection(const QString& path)
     if (GetFileAttributesW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()))
         != INVALID_FILE_ATTRIBUTES)
         return {};
-    switch (const DWORD code = GetLastError()) {
-    case ERROR_NETNAME_DELETED:
-    case ERROR_UNEXP_NET_ERR:
-    case ERROR_NETWORK_UNREACHABLE:
-    case ERROR_CONNECTION_ABORTED:
-    case ERROR_SEM_TIMEOUT:
-        return qt_error_string(int(code));
-    default:
-        return {};
-    }
+    QString error = systemError(GetLastError());
+    return systemErrorKind(error) == SystemErrorKind::LostConnection ? error : QString();
 }
 
 QString lostConnectionOfName(const QByteArray& name)

@@ -19,6 +19,14 @@ bool RegularFile::refused(PathKind kind, bool nothingThere, const QString& syste
     return false;
 }
 
+ReadOutcome RegularFile::readWhole(const QString& name, ChunkSink& sink, std::optional<qintptr> folder)
+{
+    RegularFile file;
+    ReadOutcome outcome;
+    const bool opened = folder ? file.openIn(*folder, name, outcome) : file.open(name, outcome);
+    return opened ? file.readInto(sink) : outcome;
+}
+
 ReadOutcome RegularFile::readInto(ChunkSink& sink)
 {
     ReadOutcome outcome;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/regular_file.h"
 
+#include "platform/system_error_windows.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -58,13 +60,13 @@ bool RegularFile::open(const QString& path, ReadOutcome& outcome)
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         const bool nothingThere = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-        return refused(pathKind(path), nothingThere, qt_error_string(int(code)), outcome);
+        return refused(pathKind(path), nothingThere, systemError(code), outcome);
     }
     handle_ = reinterpret_cast<qintptr>(handle);
     const DWORD type = GetFileType(handle);
     BY_HANDLE_FILE_INFORMATION info {};
     if (type == FILE_TYPE_DISK && !GetFileInformationByHandle(handle, &info))
-        return refused(PathKind::File, false, qt_error_string(-1), outcome);
+        return refused(PathKind::File, false, systemError(GetLastError()), outcome);
     if (type != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         const PathKind kind = type == FILE_TYPE_PIPE ? PathKind::Pipe
             : type == FILE_TYPE_DISK                 ? PathKind::Folder
@@ -80,7 +82,7 @@ bool RegularFile::openIn(qintptr folder, const QString& name, ReadOutcome& outco
     // The folder is held without FILE_SHARE_DELETE: its path leads to it for as long as it is held.
     const QString folderPath = heldFolderPath(handleOf(folder));
     if (folderPath.isEmpty())
-        return refused(PathKind::File, false, qt_error_string(-1), outcome);
+        return refused(PathKind::File, false, systemError(GetLastError()), outcome);
     return open(folderPath + u'\\' + name, outcome);
 }
 
@@ -96,7 +98,7 @@ qint64 RegularFile::read(char* into, qint64 max, QString& error)
 {
     DWORD got = 0;
     if (!ReadFile(handleOf(handle_), into, DWORD(std::min<qint64>(max, 1 << 30)), &got, nullptr)) {
-        error = qt_error_string(-1);
+        error = systemError(GetLastError());
         return -1;
     }
     return got;

@@ -20,7 +20,7 @@ QString systemError(DWORD code)
 
 SystemErrorKind systemErrorKind(const QString& text)
 {
-    // The file calls word their errors with systemError or with qt_error_string: either text names its code.
+    // The file calls word their errors with systemError, so each of these codes has its one text.
     using Kind = SystemErrorKind;
     static const std::pair<DWORD, Kind> kinds[] {
         { ERROR_DISK_FULL, Kind::DiskFull },
@@ -40,7 +40,7 @@ SystemErrorKind systemErrorKind(const QString& text)
         { ERROR_SEM_TIMEOUT, Kind::LostConnection },
     };
     for (const auto& [code, kind] : kinds)
-        if (text == systemError(code) || text == qt_error_string(int(code)))
+        if (text == systemError(code))
             return kind;
     return Kind::Other;
 }

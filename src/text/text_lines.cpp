@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -150,25 +151,14 @@ QString TextLines::textStart(Span line, qsizetype length, bool& more) const
     const Span start { line.begin, std::min(line.end, line.begin + enough) };
     QString text = this->text(start);
     more = start.end < line.end || text.size() > length;
-    if (text.size() > length) {
-        qsizetype cut = length;
-        if (cut > 0 && text.at(cut - 1).isHighSurrogate())
-            --cut;
-        text.truncate(cut);
-    }
-    return text;
+    return leftWhole(std::move(text), length);
 }
 
-QStringList TextLines::toStringList() const
+QString leftWhole(QString text, qsizetype length)
 {
-    QStringList lines;
-    lines.reserve(size());
-    Span line;
-    for (qsizetype i = 0; i < size(); ++i) {
-        line = i == 0 ? span(0) : next(line);
-        lines.append(text(line));
-    }
-    return lines;
+    if (text.size() > length)
+        text.truncate(length > 0 && text.at(length - 1).isHighSurrogate() ? length - 1 : length);
+    return text;
 }
 
 TextLinesReader::TextLinesReader(qint64 expectedSize)

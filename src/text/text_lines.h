@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -49,7 +48,6 @@ public:
     QString textStart(Span line, qsizetype length, bool& more) const;
 
     QString line(qsizetype i) const { return text(span(i)); }
-    QStringList toStringList() const;
 
 private:
     friend class TextLinesReader;
@@ -89,6 +87,10 @@ private:
     bool lineOpen_ = false; // the line being read has units but no break yet
     qsizetype lineStart_ = 0;
 };
+
+// The text's first `length` UTF-16 units at most, one fewer where the last of them would be the first half of a
+// pair: never half a character.
+QString leftWhole(QString text, qsizetype length);
 
 // The text in the system's 8-bit encoding followed by CR LF. Text the encoding cannot hold is written as
 // UTF-8, which reads back the same.

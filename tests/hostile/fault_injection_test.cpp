@@ -8,6 +8,7 @@
 #include "page_generation/generation_run.h"
 #include "page_generation/keyword_list.h"
 #include "platform/process_memory.h"
+#include "support/decode_text_lines.h"
 #include "support/english_numbers.h"
 #include "support/fakes.h"
 #include "support/folder_double.h"
@@ -199,7 +200,7 @@ TEST_P(ListFaults, BetweenReloadAndRunWriteNothingAndSayWhyTheListWasNotRead)
     const QString listPath = folder + "/list.txt";
     writeFile(listPath, "a\r\nb\r\n");
     writeFile(folder + "/a.html", "old a");
-    ASSERT_EQ(reloadKeywordList(fileSystem, folder, nullptr, availableMemory()).keywords.toStringList(),
+    ASSERT_EQ(allLines(reloadKeywordList(fileSystem, folder, nullptr, availableMemory()).keywords),
         QStringList({ "a", "b" }));
     GetParam().fault(fileSystem, listPath);
     Files before = filesIn(folder);

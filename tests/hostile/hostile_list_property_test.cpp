@@ -14,6 +14,7 @@
 #include "page_generation/product.h"
 #include "platform/file_system.h"
 #include "platform/random_source.h"
+#include "support/decode_text_lines.h"
 #include "support/english_numbers.h"
 #include "support/folder_double.h"
 #include "support/folder_files.h"
@@ -192,7 +193,7 @@ std::optional<QString> brokenPromise(const HostileList& list, quint64 seed, cons
     if (!result.list.readable())
         return QStringLiteral("the list was not readable");
     const QStringList expectedKeywords = referenceKeywordLines(listBytes);
-    const QStringList keywords = result.list.keywords.toStringList();
+    const QStringList keywords = allLines(result.list.keywords);
     if (keywords != expectedKeywords)
         return QStringLiteral("the run read %1 keywords, the list holds %2")
             .arg(keywords.size())

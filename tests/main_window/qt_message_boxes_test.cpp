@@ -13,14 +13,19 @@
 #include "support/run_results.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -64,7 +69,7 @@ TEST(MessageBox, TheLargestClosingMessageFitsTheScreenWithItsDetailsOpenOrNot)
     ScriptedRandom random { { 0.5f } };
     const Message message = closingMessage(runGeneration({}, folder, fileSystem, random), nativePath(folder));
 
-    const std::unique_ptr<QMessageBox> box = boxes.box(message, nullptr);
+    const std::unique_ptr<QMessageBox> box(boxes.box(message, nullptr));
     box->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
     EXPECT_EQ(box->text(), message.text);
@@ -78,18 +83,46 @@ TEST(MessageBox, TheLargestClosingMessageFitsTheScreenWithItsDetailsOpenOrNot)
 
 TEST(MessageBox, OffersDetailsOnlyWhenThereAreAny)
 {
-    const std::unique_ptr<QMessageBox> plain = boxes.box({ MessageIcon::Information, "done" }, nullptr);
+    const std::unique_ptr<QMessageBox> plain(boxes.box({ MessageIcon::Information, "done" }, nullptr));
     EXPECT_EQ(detailsButton(*plain), nullptr);
-    const std::unique_ptr<QMessageBox> detailed
-        = boxes.box({ MessageIcon::Exclamation, "1 keyword skipped", "\"a/b\": holds a path separator" }, nullptr);
+    const std::unique_ptr<QMessageBox> detailed(
+        boxes.box({ MessageIcon::Exclamation, "1 keyword skipped", "\"a/b\": holds a path separator" }, nullptr));
     EXPECT_NE(detailsButton(*detailed), nullptr);
     EXPECT_EQ(detailed->detailedText(), "\"a/b\": holds a path separator");
 }
 
 TEST(MessageBox, CarriesTheTitleItIsGiven)
 {
-    EXPECT_EQ(boxes.box({ MessageIcon::Information, "done" }, nullptr)->windowTitle(), "Keyword Pages");
-    EXPECT_EQ(QtMessageBoxes("Other").box({ MessageIcon::Critical, "failed" }, nullptr)->windowTitle(), "Other");
+    EXPECT_EQ(std::unique_ptr<QMessageBox>(boxes.box({ MessageIcon::Information, "done" }, nullptr))->windowTitle(),
+        "Keyword Pages");
+    EXPECT_EQ(std::unique_ptr<QMessageBox>(QtMessageBoxes("Other").box({ MessageIcon::Critical, "failed" }, nullptr))
+                  ->windowTitle(),
+        "Other");
+}
+
+// The window owns the box it puts up: a window that goes while its box is open takes the box with it, and the box
+// is deleted once.
+TEST(MessageBox, GoesOnceWithAWindowThatGoesWhileItIsOpen)
+{
+    auto* window = new QWidget;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QtMessageBoxes messages(Product::applicationTitle.toString());
+    messages.setWindow(window);
+    QPointer<QMessageBox> shown;
+    QTimer untilShown;
+    QObject::connect(&untilShown, &QTimer::timeout, [&] {
+        shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        untilShown.stop();
+        EXPECT_EQ(shown->parentWidget(), window);
+        delete window;
+    });
+    untilShown.start(1);
+    messages.show({ MessageIcon::Information, "done" });
+    EXPECT_FALSE(untilShown.isActive()) << "the box was never shown";
+    EXPECT_TRUE(shown.isNull());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "page_generation/product.h"
 #include "platform/file_system.h"
 #include "support/code_page.h"
+#include "support/decode_text_lines.h"
 #include "support/default_promotion_host.h"
 #include "support/english_numbers.h"
 #include "support/fakes.h"
@@ -110,7 +111,7 @@ TEST_F(GenerationRun, WritesOnePagePerKeywordAndLeavesTheLastForTheWindow)
     const Files expected { { "list.txt", "garden shears\r\nhedge trimmer\r\n" },
         { "garden shears.html", pageBytes("garden shears") }, { "hedge trimmer.html", pageBytes("hedge trimmer") } };
     EXPECT_EQ(filesIn(folder), expected);
-    EXPECT_EQ(result.list.keywords.toStringList(), QStringList({ "garden shears", "hedge trimmer" }));
+    EXPECT_EQ(allLines(result.list.keywords), QStringList({ "garden shears", "hedge trimmer" }));
     EXPECT_EQ(result.pagesWritten, 2);
     EXPECT_EQ(result.lastStem, "hedge trimmer");
     EXPECT_EQ(result.lastPage, buildPage(PageForm::Plain, inputs.page, "hedge trimmer"));
@@ -153,14 +154,14 @@ TEST_F(GenerationRun, ListsInEveryEditorEncodingGiveTheSamePages)
         QDir().mkdir(isp);
         writeFile(isp + "/list.txt", bytes);
         const RunResult result = runGeneration(inputs, isp, fileSystem, random);
-        EXPECT_EQ(result.list.keywords.toStringList(), QStringList({ cafe, japan }));
+        EXPECT_EQ(allLines(result.list.keywords), QStringList({ cafe, japan }));
         EXPECT_EQ(filesIn(isp),
             (Files { { "list.txt", bytes }, { cafe + ".html", cafePage }, { japan + ".html", japanPage } }));
     }
 
     // Older editors: the 8-bit code page, which cannot hold "日本".
     writeList("caf\xE9\r\n");
-    EXPECT_EQ(run().list.keywords.toStringList(), QStringList { cafe });
+    EXPECT_EQ(allLines(run().list.keywords), QStringList { cafe });
     EXPECT_EQ(filesIn(folder).value(cafe + ".html"), cafePage);
 }
 
@@ -617,7 +618,7 @@ TEST_F(GenerationRun, AFolderReplacedWhileItsListIsReadGetsNoPageAndItsListIsNot
     };
     const RunResult result = run();
 
-    EXPECT_EQ(result.list.keywords.toStringList(), QStringList({ "a", "b" }));
+    EXPECT_EQ(allLines(result.list.keywords), QStringList({ "a", "b" }));
     EXPECT_EQ(filesIn(root.filePath("sibling")).keys(), QStringList { "list.txt" });
     if (!moved) { // Windows refuses to rename the folder while the run holds it
         EXPECT_EQ(filesIn(folder).keys(), QStringList({ "a.html", "b.html", "list.txt" }));

@@ -17,6 +17,10 @@
 #include <limits>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#include "platform/system_error_windows.h"
+#endif
+
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/file.h>
@@ -252,6 +256,31 @@ TEST_F(LocalFiles, ReadFileTellsAMissingFileFromOneThatCannotBeOpened)
     EXPECT_EQ(fs.readFile(dir.filePath("dangling"), sink).result, ReadOutcome::Missing);
 #endif
 }
+
+#ifdef Q_OS_WIN
+// A list that another program holds without sharing cannot be read, and the system's reason is worded as every
+// other reason of the system's: without a full stop, as it stands inside a sentence of the program's.
+TEST_F(LocalFiles, AFileHeldWithoutSharingFailsWithTheSystemsReasonAsOtherReasonsAreWorded)
+{
+    const QString path = dir.filePath("list.txt");
+    writeFile(path, "hedge\r\n");
+    const HANDLE held = CreateFileW(
+        path.toStdWString().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    RecordingSink sink;
+    const ReadOutcome byPath = fs.readFile(path, sink);
+    const std::unique_ptr<OpenFolder> folder = fs.openFolder(dir.path(), error);
+    ASSERT_TRUE(folder);
+    const ReadOutcome inFolder = folder->readFile("list.txt", sink);
+    CloseHandle(held);
+    for (const ReadOutcome& read : { byPath, inFolder }) {
+        EXPECT_EQ(read.result, ReadOutcome::Failed);
+        EXPECT_EQ(read.systemError, systemError(ERROR_SHARING_VIOLATION));
+        EXPECT_FALSE(read.systemError.isEmpty() || read.systemError.endsWith(u'.')) << read.systemError.toStdString();
+    }
+    EXPECT_TRUE(sink.sizes.empty());
+}
+#endif
 
 struct NotAFileCase {
     const char* name;

@@ -5,12 +5,16 @@
 
 #include <cerrno>
 
+#ifdef Q_OS_WIN
+#include "platform/system_error_windows.h"
+#endif
+
 // The system's words for an error, as its file calls give them: for errno's code on Linux, for the Windows one
 // on Windows.
 inline QString systemWords([[maybe_unused]] int linuxCode, [[maybe_unused]] int windowsCode)
 {
 #ifdef Q_OS_WIN
-    return qt_error_string(windowsCode);
+    return systemError(DWORD(windowsCode));
 #else
     return qt_error_string(linuxCode);
 #endif

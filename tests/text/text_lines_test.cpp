@@ -14,7 +14,7 @@ QStringList readInPieces(QByteArrayView bytes, qsizetype pieceSize)
     TextLinesReader reader;
     for (qsizetype at = 0; at < bytes.size(); at += pieceSize)
         reader.add(bytes.sliced(at, std::min(pieceSize, bytes.size() - at)));
-    return reader.finish().toStringList();
+    return allLines(reader.finish());
 }
 
 struct LinesCase {
@@ -155,7 +155,7 @@ TEST(TextLines, AnyLineIsFoundAsInOrder)
     TextLinesReader reader;
     reader.add(bytes);
     const TextLines lines = reader.finish();
-    ASSERT_EQ(lines.toStringList(), expected);
+    ASSERT_EQ(allLines(lines), expected);
     for (int i = 999; i >= 0; --i)
         ASSERT_EQ(lines.line(i), expected.at(i)) << i;
     EXPECT_EQ(lines.span(500).size(), 200000);
@@ -194,6 +194,29 @@ INSTANTIATE_TEST_SUITE_P(Table, LineStart,
         StartCase { "Utf16", "\xFF\xFE" + QByteArray("x\0y\0z\0", 6), 2, "xy", true },
         StartCase { "EightBit", "caf\xE9s", 4, QStringLiteral("caf\u00e9"), true }),
     [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+
+struct CutCase {
+    const char* name;
+    QString text;
+    qsizetype length;
+    QString kept;
+};
+
+class TextCut : public testing::TestWithParam<CutCase> { };
+
+TEST_P(TextCut, KeepsAtMostTheLengthAndNeverHalfAPair)
+{
+    EXPECT_EQ(leftWhole(GetParam().text, GetParam().length), GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TextCut,
+    testing::Values(CutCase { "Shorter", "hedge", 6, "hedge" }, CutCase { "AsLong", "hedge", 5, "hedge" },
+        CutCase { "Longer", "hedges", 5, "hedge" }, CutCase { "Nothing", "hedge", 0, "" },
+        CutCase { "PairAcrossTheCut", QStringLiteral("ab\U0001F600c"), 3, "ab" },
+        CutCase { "PairBeforeTheCut", QStringLiteral("ab\U0001F600c"), 4, QStringLiteral("ab\U0001F600") },
+        CutCase { "PairFirst", QStringLiteral("\U0001F600"), 1, "" },
+        CutCase { "LoneSecondHalfKept", u'a' + QString(QChar(0xDE00)) + u'b', 2, u'a' + QString(QChar(0xDE00)) }),
+    [](const testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
 TEST(TextLines, LineIsWrittenInTheSystemEncodingWithCrLfAndNoBom)
 {
