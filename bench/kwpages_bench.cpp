@@ -5,11 +5,15 @@
 //
 //   kwpages_bench [N] [--reps R]
 //   kwpages_bench --scaling [N] [--reps R]
+//   kwpages_bench --remote [--reps R]
 //
 // N keywords (default 100000) of 10 to 40 characters. Then the window runs over a list of 100 MB of such
 // keywords in a process of its own, whose peak memory is the run's. --scaling instead times the window run and
 // the baselines for 10,000, 100,000 and 1,000,000 keywords (or N alone), each in a process of its own (median of
-// R, default 1).
+// R, default 1). --remote instead times the window run and the writer on sshfs mounts (-o cache=no) of a folder
+// of this machine served by an SSH server of the bench's own (bench/remote_mounts.sh): 10,000 keywords straight
+// to the server and 500 through a relay that delays each way by 5 ms, each in a process of its own (median of R,
+// default 1). It needs root, sshd and sshfs, and installs nothing: without them it says what is missing and skips.
 
 #include "main_window/form1.h"
 #include "page_generation/generation_run.h"
@@ -168,11 +172,10 @@ struct BaselineSeconds {
     double durable = 0; // the pages written, then one flush of the folder's file system: the least a run costs
 };
 
-// One existence test and one create + write + close per page, with the bytes ready beforehand; then one syncfs
-// of the folder's file system, as a run that says its pages are on the disk needs at the least.
-BaselineSeconds baselineSeconds(const QTemporaryDir& root, const QStringList& keywords)
+// One existence test and one create + write + close per page in the folder, with the bytes ready beforehand; then
+// one syncfs of the folder's file system, as a run that says its pages are on the disk needs at the least.
+BaselineSeconds baselineSeconds(const QString& folder, const QStringList& keywords)
 {
-    const QString folder = freshFolder(root, QStringLiteral("baseline"));
     const PageTemplate pageTemplate(benchInputs(), PageForm::Refresh);
     std::vector<std::pair<std::string, QByteArray>> pages;
     pages.reserve(keywords.size());
@@ -343,14 +346,17 @@ void printRun(const char* what, qsizetype n, double seconds, const BaselineSecon
 
 // One run in a process of its own, so that the peak memory it prints is the run's. The list of
 // --window-once is written by a process of its own too, so that its bytes never count. Prints the seconds, the
-// durable baseline's seconds (the window's again for the window) and the peak memory.
-int runOnce(const QString& what, const QString& argument)
+// durable baseline's seconds (the window's again for the window) and the peak memory. The baseline writes into
+// a folder of its own, or into the one given after the number of keywords.
+int runOnce(const QString& what, const QString& argument, const QString& baselineFolder)
 {
     QTemporaryDir root;
     settleDisk(root);
     BaselineSeconds seconds;
     if (what == QStringLiteral("--baseline-once")) {
-        seconds = baselineSeconds(root, makeKeywords(argument.toLongLong()));
+        seconds
+            = baselineSeconds(baselineFolder.isEmpty() ? freshFolder(root, QStringLiteral("baseline")) : baselineFolder,
+                makeKeywords(argument.toLongLong()));
     } else {
         seconds.writer = windowRunSeconds(argument);
         seconds.durable = seconds.writer;
@@ -366,11 +372,11 @@ struct ChildFigures {
     double megabytes = 0;
 };
 
-ChildFigures runChild(const QString& program, const QString& what, const QString& argument)
+ChildFigures runChild(const QString& program, const QString& what, const QString& argument, const QString& folder = {})
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, { what, argument });
+    child.start(program, folder.isEmpty() ? QStringList { what, argument } : QStringList { what, argument, folder });
     child.waitForFinished(-1);
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
     if (fields.size() != 3)
@@ -428,6 +434,115 @@ void scaling(const QString& program, const QTemporaryDir& root, int repetitions,
     }
 }
 
+// The mounts of bench/remote_mounts.sh, kept while this lives. The script takes them down once its standard
+// input ends, which it does when this process ends in any way.
+class RemoteMounts {
+public:
+    RemoteMounts()
+    {
+        script_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        script_.start(QStringLiteral("/bin/bash"),
+            { QStringLiteral(KWPAGES_REMOTE_MOUNTS), QStringLiteral(KWPAGES_DELAY_RELAY), QString::number(relayDelayMs),
+                QStringLiteral("-o"), QStringLiteral("cache=no") });
+        QByteArray line;
+        while (line != "ready" && script_.state() != QProcess::NotRunning) {
+            if (!script_.canReadLine() && !script_.waitForReadyRead(120000))
+                continue;
+            while (script_.canReadLine() && line != "ready") {
+                line = script_.readLine().trimmed();
+                const qsizetype space = line.indexOf(' ');
+                const QString place = QString::fromLocal8Bit(line.mid(space + 1));
+                if (line.startsWith("served "))
+                    served = place;
+                else if (line.startsWith("direct "))
+                    direct = place;
+                else if (line.startsWith("relayed "))
+                    relayed = place;
+            }
+        }
+        ready = line == "ready";
+        if (!ready) {
+            script_.waitForFinished(-1);
+            skipped = script_.exitStatus() == QProcess::NormalExit && script_.exitCode() == 77;
+        }
+    }
+
+    ~RemoteMounts()
+    {
+        script_.closeWriteChannel();
+        script_.waitForFinished(-1);
+    }
+
+    static constexpr int relayDelayMs = 5;
+    bool ready = false;
+    bool skipped = false; // something it needs is missing; it said what
+    QString served;
+    QString direct;
+    QString relayed;
+
+private:
+    QProcess script_;
+};
+
+qsizetype pagesIn(const QString& folder)
+{
+    return QDir(folder).entryList({ QStringLiteral("*.html") }, QDir::Files).size();
+}
+
+// The window run and the writer, in turns, each in a process of its own, in fresh folders of the served folder
+// that the mount shows at mountPoint; the folders are removed on this machine's side, which is quick.
+void remoteCase(const QString& program, const RemoteMounts& mounts, const char* what, const QString& mountPoint,
+    qsizetype n, int repetitions)
+{
+    std::vector<double> window, writer;
+    static int made = 0;
+    for (int i = 0; i < repetitions; ++i) {
+        const QString writerName = QStringLiteral("writer") + QString::number(++made);
+        QDir(mounts.served).mkpath(writerName);
+        writer.push_back(
+            runChild(program, QStringLiteral("--baseline-once"), QString::number(n), mountPoint + u'/' + writerName)
+                .seconds);
+        const qsizetype written = pagesIn(mounts.served + u'/' + writerName);
+        QDir(mounts.served + u'/' + writerName).removeRecursively();
+        if (written != n)
+            qFatal("the writer wrote %lld pages of %lld on %s", qlonglong(written), qlonglong(n), what);
+
+        const QString windowName = QStringLiteral("window") + QString::number(++made);
+        QDir(mounts.served).mkpath(windowName);
+        writeListFile(keywordListPath(mounts.served + u'/' + windowName), n, std::numeric_limits<qint64>::max());
+        window.push_back(runChild(program, QStringLiteral("--window-once"), mountPoint + u'/' + windowName).seconds);
+        const qsizetype pages = pagesIn(mounts.served + u'/' + windowName);
+        QDir(mounts.served + u'/' + windowName).removeRecursively();
+        if (pages != n)
+            qFatal("the window run wrote %lld pages of %lld on %s", qlonglong(pages), qlonglong(n), what);
+    }
+    const double w = median(window), b = median(writer);
+    std::printf(
+        "%-24s %9lld %9.2f %9.2f %10.3f %10.3f %9.2f\n", what, qlonglong(n), w, b, w / n * 1e3, b / n * 1e3, w / b);
+    std::fflush(stdout);
+}
+
+int remote(const QString& program, int repetitions)
+{
+    const RemoteMounts mounts;
+    if (!mounts.ready) {
+        std::printf("remote folders: %s\n",
+            mounts.skipped ? "skipped, as something they need is missing (said above)"
+                           : "the mounts failed (see above)");
+        return mounts.skipped ? 0 : 1;
+    }
+    std::printf(
+        "window run and writer on sshfs -o cache=no, each in a process of its own, median of %d:\n", repetitions);
+    std::printf(
+        "%-24s %9s %9s %9s %10s %10s %9s\n", "mount", "keywords", "window", "writer", "window", "writer", "/ writer");
+    std::printf("%-24s %9s %9s %9s %10s %10s\n", "", "", "s", "s", "ms/kw", "ms/kw");
+    std::fflush(stdout);
+    remoteCase(program, mounts, "straight to the server", mounts.direct, 10000, repetitions);
+    const QByteArray relayed = "through a " + QByteArray::number(RemoteMounts::relayDelayMs) + " ms relay";
+    remoteCase(program, mounts, relayed.constData(), mounts.relayed, 500, repetitions);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -437,22 +552,28 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
 
-    if (args.size() == 3
-        && (args[1] == QStringLiteral("--window-once") || args[1] == QStringLiteral("--baseline-once")))
-        return runOnce(args[1], args[2]);
+    if (args.size() == 3 && args[1] == QStringLiteral("--window-once"))
+        return runOnce(args[1], args[2], {});
+    if ((args.size() == 3 || args.size() == 4) && args[1] == QStringLiteral("--baseline-once"))
+        return runOnce(args[1], args[2], args.value(3));
 
     qsizetype n = 0;
     int repetitions = 0;
     bool onlyScaling = false;
+    bool onlyRemote = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--reps") && i + 1 < args.size())
             repetitions = std::max(1, args[++i].toInt());
         else if (args[i] == QStringLiteral("--scaling"))
             onlyScaling = true;
+        else if (args[i] == QStringLiteral("--remote"))
+            onlyRemote = true;
         else if (args[i].toLongLong() > 0)
             n = args[i].toLongLong();
     }
 
+    if (onlyRemote)
+        return remote(QApplication::applicationFilePath(), std::max(1, repetitions));
     QTemporaryDir root;
     if (onlyScaling) {
         scaling(QApplication::applicationFilePath(), root, std::max(1, repetitions),
@@ -471,7 +592,7 @@ int main(int argc, char* argv[])
     std::vector<double> baselines, durableBaselines, coreRuns, windowRuns;
     for (int i = 0; i < repetitions; ++i) {
         settleDisk(root);
-        const BaselineSeconds base = baselineSeconds(root, keywords);
+        const BaselineSeconds base = baselineSeconds(freshFolder(root, QStringLiteral("baseline")), keywords);
         baselines.push_back(base.writer);
         durableBaselines.push_back(base.durable);
         settleDisk(root);
