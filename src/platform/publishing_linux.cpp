@@ -101,8 +101,9 @@ PagePublisher::PagePublisher(int folder, bool onFuse, Naming best, const Answere
     , way_(best)
     , answered_(answered)
 {
+    procFds_ = access("/proc/self/fd", F_OK) == 0;
     // Without /proc an unnamed file cannot be named.
-    if (way_ == Naming::UnnamedFile && access("/proc/self/fd", F_OK) != 0)
+    if (way_ == Naming::UnnamedFile && !procFds_)
         way_ = Naming::TemporaryName;
 }
 
@@ -159,29 +160,19 @@ bool PagePublisher::prepare(QByteArrayView bytes, Pending& pending, int& code)
 int PagePublisher::nameOnce(Pending& pending, QByteArrayView bytes, const QByteArray& target)
 {
     switch (way_) {
-    case Naming::UnnamedFile: {
-        // A privileged process links the descriptor itself, which spares a look-up in /proc a page; any other links
-        // it through /proc.
-        if (!linkThroughProc_) {
-            const int linked = linkat(pending.fd, "", folder_, target.constData(), AT_EMPTY_PATH);
-            answered_();
-            if (linked == 0)
-                return 0;
-            if (errno != ENOENT)
-                return errno;
-            linkThroughProc_ = true;
-        }
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(pending.fd);
-        const int linked = linkat(AT_FDCWD, self.constData(), folder_, target.constData(), AT_SYMLINK_FOLLOW);
-        answered_();
-        return linked == 0 ? 0 : errno;
-    }
+    case Naming::UnnamedFile:
+        return linkHeld(pending, target);
     case Naming::TemporaryName: {
         // A link refuses a taken name; the temporary name goes once the page has its own.
-        const int linked = linkat(folder_, pending.temporaryName.constData(), folder_, target.constData(), 0);
-        answered_();
-        if (linked != 0)
-            return errno;
+        int code = 0;
+        if (procFds_) {
+            code = linkHeld(pending, target);
+        } else {
+            code = linkat(folder_, pending.temporaryName.constData(), folder_, target.constData(), 0) == 0 ? 0 : errno;
+            answered_();
+        }
+        if (code != 0)
+            return code;
         unlinkat(folder_, pending.temporaryName.constData(), 0);
         answered_();
         pending.temporaryName.clear();
@@ -205,6 +196,28 @@ int PagePublisher::nameOnce(Pending& pending, QByteArrayView bytes, const QByteA
     }
     wroteFilesInPlace_ = true;
     return 0;
+}
+
+int PagePublisher::linkHeld(const Pending& pending, const QByteArray& target)
+{
+    // A privileged process links the descriptor itself, which spares a look-up in /proc a page; any other links
+    // it through /proc. A file that lost its last link, as a temporary file another program took away, is
+    // refused either way, so only an answer of the link itself settles which.
+    if (!linkThroughProc_) {
+        const int linked = linkat(pending.fd, "", folder_, target.constData(), AT_EMPTY_PATH);
+        answered_();
+        if (linked == 0)
+            return 0;
+        if (errno != ENOENT)
+            return errno;
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(pending.fd);
+    const int code
+        = linkat(AT_FDCWD, self.constData(), folder_, target.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    answered_();
+    if (code != ENOENT)
+        linkThroughProc_ = true;
+    return code;
 }
 
 void PagePublisher::discard(Pending& pending)
@@ -247,11 +260,13 @@ int PagePublisher::writeTemporaryFile(QByteArrayView bytes, Pending& pending, in
 int PagePublisher::createTemporaryFile(Pending& pending, int& code)
 {
     QByteArray& name = pending.temporaryName;
+    if (processId_ == 0)
+        processId_ = getpid();
     // A start-up clean-up that takes the new file's lock before its writer does removes it; it is then written
     // under the next name. Should that happen time and again, another program is at work.
     constexpr int attemptsAfterRemovals = 10;
     for (int removals = 0; removals < attemptsAfterRemovals;) {
-        name = QFile::encodeName(temporaryFileName(getpid(), ++temporaryNames_));
+        name = QFile::encodeName(temporaryFileName(processId_, ++temporaryNames_));
         const int fd = openat(folder_, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
         answered_();
         if (fd < 0 && errno == EEXIST)
@@ -263,21 +278,17 @@ int PagePublisher::createTemporaryFile(Pending& pending, int& code)
         }
         // The lock tells every other copy of the program, whatever its PID namespace or machine, that the file is
         // being written. A file system without locks leaves the file unlocked, and other copies leave it alone.
-        const bool lockTaken = flock(fd, LOCK_EX | LOCK_NB) == 0;
-        const bool takenByACleanUp = !lockTaken && errno == EWOULDBLOCK;
+        const bool takenByACleanUp = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         answered_();
-        struct stat status { };
-        const bool looked = !takenByACleanUp && fstat(fd, &status) == 0;
-        answered_();
-        if (looked) {
-            pending.device = status.st_dev;
-            pending.inode = status.st_ino;
-            if (status.st_nlink > 0 || whatIsNamed(name, pending) == Named::ThisPage)
-                return fd;
-        }
+        // A clean-up may also have removed the file just before the lock was taken. The file held is linked itself
+        // where /proc can be had, and one without a link left is refused then, as a file taken away is: only a file
+        // to be linked by its name is looked at now.
+        if (!takenByACleanUp && (procFds_ || stillNamed(fd, pending)))
+            return fd;
         pending.device = 0;
         pending.inode = 0;
         close(fd);
+        answered_();
         ++removals;
     }
     code = EBUSY;
@@ -285,7 +296,20 @@ int PagePublisher::createTemporaryFile(Pending& pending, int& code)
     return -1;
 }
 
-PagePublisher::Named PagePublisher::whatIsNamed(const QByteArray& name, const Pending& pending) const
+bool PagePublisher::stillNamed(int fd, Pending& pending)
+{
+    struct stat status { };
+    const bool looked = fstat(fd, &status) == 0;
+    answered_();
+    if (!looked)
+        return false;
+    pending.device = status.st_dev;
+    pending.inode = status.st_ino;
+    // Some FUSE file systems count no links for any file: there the name is looked at.
+    return status.st_nlink > 0 || whatIsNamed(pending.temporaryName, pending) == Named::ThisPage;
+}
+
+PagePublisher::Named PagePublisher::whatIsNamed(const QByteArray& name, Pending& pending) const
 {
     // A look that fails tells nothing: the call's own answer stands.
     struct stat named { };
@@ -293,14 +317,18 @@ PagePublisher::Named PagePublisher::whatIsNamed(const QByteArray& name, const Pe
     answered_();
     if (!looked)
         return Named::Nothing;
-    // On FUSE a file renamed by a call that answered a failure can no longer be looked at through its descriptor,
-    // so a temporary file is known by what it was when it was made.
-    struct stat held { };
-    held.st_dev = pending.device;
-    held.st_ino = pending.inode;
-    if (pending.inode == 0 && (pending.fd < 0 || fstat(pending.fd, &held) != 0))
-        return Named::AnotherFile;
-    return named.st_dev == held.st_dev && named.st_ino == held.st_ino ? Named::ThisPage : Named::AnotherFile;
+    if (pending.inode == 0) {
+        if (pending.fd < 0)
+            return Named::AnotherFile;
+        struct stat held { };
+        const bool heldLooked = fstat(pending.fd, &held) == 0;
+        answered_();
+        if (!heldLooked)
+            return Named::AnotherFile;
+        pending.device = held.st_dev;
+        pending.inode = held.st_ino;
+    }
+    return named.st_dev == pending.device && named.st_ino == pending.inode ? Named::ThisPage : Named::AnotherFile;
 }
 
 namespace {

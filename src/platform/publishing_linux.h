@@ -22,8 +22,8 @@ inline QString systemError(int code)
 // to it. The ways, each with the file systems that need it:
 //  - UnnamedFile: a file without a name (O_TMPFILE), linked to its name (through /proc, but for a privileged
 //    process): local disks;
-//  - TemporaryName: a file under a temporary name, held locked, linked to its name, then unlinked: FUSE and network
-//    file systems without files that have no name (sshfs);
+//  - TemporaryName: a file under a temporary name, held locked, linked to its name (the file held, as above, where
+//    /proc can be had), then unlinked: FUSE and network file systems without files that have no name (sshfs);
 //  - InPlace: the page created under its own name only where that name is free (O_EXCL), and written: file systems
 //    with neither links nor a rename that refuses to replace (exFAT and FAT through FUSE, rclone mounts).
 // What killed runs left under temporary names is removed by LocalFileSystem::removeAbandonedFiles, here too: only
@@ -49,7 +49,7 @@ private:
     struct Pending {
         int fd = -1;
         QByteArray temporaryName;
-        dev_t device = 0; // of a temporary file, as it was made
+        dev_t device = 0; // of the file, once it had to be looked at
         ino_t inode = 0;
     };
 
@@ -64,17 +64,23 @@ private:
 
     int writeTemporaryFile(QByteArrayView bytes, Pending& pending, int& code);
     int createTemporaryFile(Pending& pending, int& code);
-    // What a name leads to: the pending file itself (known by what it was when it was made, else by its descriptor),
-    // another file, or nothing that can be looked at. Some FUSE file systems count no links for any file, so a name
-    // is looked at where a link count would do.
+    // Whether a temporary file just made and locked still has its name, which a clean-up may have taken before the
+    // lock: asked only where the file is linked by that name.
+    bool stillNamed(int fd, Pending& pending);
+    // Links the file held itself to the name, whatever its temporary name leads to by now: 0, or errno's code.
+    int linkHeld(const Pending& pending, const QByteArray& target);
+    // What a name leads to: the pending file itself (known by its descriptor, looked at once), another file, or
+    // nothing that can be looked at. Asked once a call failed, so that a page named at once costs no look.
     enum class Named { Nothing, ThisPage, AnotherFile };
-    Named whatIsNamed(const QByteArray& name, const Pending& pending) const;
+    Named whatIsNamed(const QByteArray& name, Pending& pending) const;
 
     int folder_;
     bool onFuse_;
     Naming way_;
     bool wroteFilesInPlace_ = false;
     int temporaryNames_ = 0;
+    qint64 processId_ = 0; // in the temporary names, asked of the system once
+    bool procFds_ = false; // whether /proc can be had, through which any process links a descriptor
     bool linkThroughProc_ = false; // only a privileged process may link a descriptor itself
     const AnsweredCalls& answered_;
 };

@@ -483,6 +483,74 @@ TEST_P(TemporaryNaming, APageWhoseTemporaryFileAnotherProgramRemovesIsWrittenAga
 }
 
 #ifdef Q_OS_LINUX
+// Another copy of the same process number (in a PID namespace of its own) may make a file under a temporary name
+// that another program took away: the page's own bytes are named, never that file.
+TEST_P(TemporaryNaming, AFileMadeUnderItsTemporaryNameSinceIsNeverNamedAsThePage)
+{
+    const std::unique_ptr<OpenFolder> folder = way.openFolder(dir.path(), error);
+    ASSERT_TRUE(folder);
+    const std::unique_ptr<PendingFile> page = folder->write("page bytes", error);
+    const QString temporary = entries().value(0);
+    ASSERT_TRUE(page && isTemporaryFileName(temporary)) << temporary.toStdString();
+    // Taken away, and the name given to another copy's file.
+    ASSERT_TRUE(QFile::remove(dir.filePath(temporary)));
+    writeFile(dir.filePath(temporary), "another copy's");
+
+    EXPECT_EQ(page->name("page.html", error), NewFileResult::Written) << error.toStdString();
+    EXPECT_EQ(fileBytes(dir.filePath("page.html")), "page bytes");
+    EXPECT_EQ(fileBytes(dir.filePath(temporary)), "another copy's");
+    EXPECT_EQ(entries(), QStringList({ temporary, "page.html" }));
+}
+
+struct PageCallsCase {
+    Naming way;
+    quint64 calls;
+    const char* which;
+};
+
+void PrintTo(const PageCallsCase& c, std::ostream* os)
+{
+    *os << c.which;
+}
+
+class CallsOfAPage : public LocalFiles, public testing::WithParamInterface<PageCallsCase> { };
+
+// On a folder at a distance each call is a round trip: once its way is settled, a page costs the calls that
+// its way needs and no more.
+TEST_P(CallsOfAPage, AreThoseItsWayNeeds)
+{
+    LocalFileSystem way { GetParam().way };
+    const std::unique_ptr<OpenFolder> folder = way.openFolder(dir.path(), error);
+    ASSERT_TRUE(folder);
+    std::atomic<quint64> answered { 0 };
+    folder->countAnswersIn(answered);
+    const auto writePage = [&](const QString& name) {
+        const std::unique_ptr<PendingFile> page = folder->write("bytes", error);
+        ASSERT_TRUE(page) << error.toStdString();
+        ASSERT_EQ(page->name(name, error), NewFileResult::Written) << error.toStdString();
+    };
+    writePage("first.html"); // the way settles on how to link
+    const quint64 settled = answered;
+    constexpr int pages = 3;
+    for (int i = 0; i < pages; ++i)
+        writePage(QStringLiteral("page%1.html").arg(i));
+    EXPECT_EQ(answered - settled, pages * GetParam().calls) << GetParam().which;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+        pages + 1)
+        << "no temporary file stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Linux, CallsOfAPage,
+    testing::Values(
+        PageCallsCase { Naming::UnnamedFile, 4, "UnnamedFile: made without a name, written, linked, closed" },
+        PageCallsCase { Naming::TemporaryName, 7,
+            "TemporaryName: made, locked, written, its writing confirmed by closing a copy, linked, its temporary name "
+            "removed, closed" },
+        PageCallsCase { Naming::InPlace, 3, "InPlace: made under its name, written, closed" }),
+    [](const testing::TestParamInfo<PageCallsCase>& info) {
+        return std::string(info.param.which).substr(0, std::string(info.param.which).find(':'));
+    });
+
 TEST_P(NamingWay, ALinkPlantedUnderThePageNameTakesItAndIsNeverFollowed)
 {
     ASSERT_TRUE(QFile::link("target", dir.filePath("dangling.html")));
