@@ -409,11 +409,11 @@ private:
                 return keyword;
             };
             for (qsizetype i = 0; i < total; ++i) {
-                if (upcoming.empty())
-                    upcoming.push_back(takeKeyword());
-                while (ahead && taken < total && qsizetype(upcoming.size()) <= PagesAhead::inFlight) {
+                // The keyword in hand, and with workers the pages after it, so many at most.
+                while (taken < total
+                    && (upcoming.empty() || (ahead && qsizetype(upcoming.size()) <= PagesAhead::inFlight))) {
                     Upcoming next = takeKeyword();
-                    if (next.span.size() <= longestLineOfAName && writer.mayWrite(next.text))
+                    if (ahead && next.span.size() <= longestLineOfAName && writer.mayWrite(next.text))
                         next.page = ahead->add(writer.pageBytes(next.text));
                     upcoming.push_back(std::move(next));
                 }
