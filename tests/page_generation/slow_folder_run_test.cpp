@@ -85,8 +85,9 @@ protected:
             const QString fileName = path.section(u'/', -1);
             if (fileName == c.cancelAt)
                 control.stopWriting();
-            if (fileName == c.moveAt)
+            if (fileName == c.moveAt) {
                 EXPECT_TRUE(QDir().rename(folder, moved));
+            }
             return c.everyNameOfXTaken && fileName.startsWith(u'x');
         };
         ScriptedRandom random { { 0.1234f, 0.5f, 0.0001f, 0.9f, 0.25f } };
