@@ -65,6 +65,7 @@ struct Ran {
     int draws = 0;
     QMap<QString, QByteArray> files; // of the folder the pages went into, hidden files too
     size_t writingThreads = 0;
+    bool folderMoved = false;
 };
 
 class GenerationRunOnASlowFolder : public testing::TestWithParam<SlowFolderCase> {
@@ -78,6 +79,7 @@ protected:
         writeFile(folder + "/list.txt", listWithRepeats());
         for (const char* taken : { "a.html", "k5.html", "a5000.html" })
             writeFile(folder + '/' + taken, "taken");
+        Ran ran;
         FolderDouble files;
         files.beforeWrite = [&](int) { std::this_thread::sleep_for(writesTake); };
         RunControl control;
@@ -85,20 +87,19 @@ protected:
             const QString fileName = path.section(u'/', -1);
             if (fileName == c.cancelAt)
                 control.stopWriting();
-            if (fileName == c.moveAt) {
-                EXPECT_TRUE(QDir().rename(folder, moved));
-            }
+            // Windows refuses to rename the folder while the run holds it.
+            if (fileName == c.moveAt)
+                ran.folderMoved = QDir().rename(folder, moved);
             return c.everyNameOfXTaken && fileName.startsWith(u'x');
         };
         ScriptedRandom random { { 0.1234f, 0.5f, 0.0001f, 0.9f, 0.25f } };
         RunInputs inputs;
         inputs.page.title = "Tools";
         runGeneration(inputs, folder, files, random, control);
-        Ran ran;
         ran.result = resultOf(control, inputs);
         ran.named = files.named();
         ran.draws = random.drawsTaken;
-        ran.files = filesIn(c.moveAt.isEmpty() ? folder : moved);
+        ran.files = filesIn(ran.folderMoved ? moved : folder);
         ran.writingThreads = files.writingThreads().size();
         return ran;
     }
@@ -112,6 +113,7 @@ TEST_P(GenerationRunOnASlowFolder, WritesAheadAndEndsAsARunOnePageAfterTheOther)
     const Ran ahead = run("slow", slowWrite);
 
     EXPECT_GT(ahead.writingThreads, 1u) << "the slow folder's pages were written on threads of their own";
+    EXPECT_EQ(ahead.folderMoved, inTurn.folderMoved);
     EXPECT_EQ(ahead.files, inTurn.files) << "byte for byte, and nothing left of the pages written ahead";
     EXPECT_EQ(ahead.named, inTurn.named);
     EXPECT_EQ(ahead.draws, inTurn.draws);
@@ -124,6 +126,9 @@ TEST_P(GenerationRunOnASlowFolder, WritesAheadAndEndsAsARunOnePageAfterTheOther)
     // The run went where the case means it to.
     EXPECT_GT(inTurn.result.pagesNumbered, 5);
     EXPECT_EQ(inTurn.result.cancelled, !GetParam().cancelAt.isEmpty());
+#ifdef Q_OS_UNIX
+    EXPECT_EQ(inTurn.folderMoved, !GetParam().moveAt.isEmpty());
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GenerationRunOnASlowFolder,
