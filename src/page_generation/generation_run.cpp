@@ -424,7 +424,6 @@ private:
                 KeywordOutcome outcome = KeywordOutcome::StemRefused;
                 bool timed = false;
                 if (keyword.page) { // only a keyword that can name a file is written ahead
-
                     outcome = writer.write(keyword.text, stem, systemError,
                         [&](QString& error) -> std::optional<std::unique_ptr<PendingFile>> {
                             std::unique_ptr<PendingFile> file = ahead->take(*keyword.page, error);
