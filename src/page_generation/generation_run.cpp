@@ -11,8 +11,15 @@
 #include <QHash>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,9 +45,23 @@ public:
         }
     }
 
+    // The bytes of the keyword's page.
+    QByteArray pageBytes(const QString& keyword) const { return pageTemplate_.fileBytes(toPageEncoding(keyword)); }
+
+    // Whether write() would now write the keyword's page before it names it; it may still not, as a page before
+    // it can leave the folder moved, or every name of the keyword taken.
+    bool mayWrite(const QString& keyword) const
+    {
+        const auto crowded = firstUnknownSuffix_.constFind(keyword);
+        return pageStemProblem(keyword).isNone() && !folderProblem_
+            && (crowded == firstUnknownSuffix_.cend() || *crowded <= largestSuffix);
+    }
+
     // Writes the page for one keyword under the first free name; stem is then the stem last tried and
-    // systemError the system's reason where the outcome comes with one.
-    KeywordOutcome write(const QString& keyword, QString& stem, QString& systemError)
+    // systemError the system's reason where the outcome comes with one. writeBytes(error) writes the page's bytes
+    // under no name (a file, or nothing with error set), or tells that the run ends here (nothing at all).
+    template <typename WriteBytes>
+    KeywordOutcome write(const QString& keyword, QString& stem, QString& systemError, WriteBytes writeBytes)
     {
         stem = keyword;
         if (!pageStemProblem(keyword).isNone())
@@ -63,8 +84,10 @@ public:
             return everyNameTaken(keyword);
         }
         QString error;
-        const std::unique_ptr<PendingFile> file
-            = folder_->write(pageTemplate_.fileBytes(toPageEncoding(keyword)), error);
+        std::optional<std::unique_ptr<PendingFile>> written = writeBytes(error);
+        if (!written)
+            return KeywordOutcome::NotWritten; // the window gave up on the run: it ends here
+        const std::unique_ptr<PendingFile> file = std::move(*written);
         if (!file)
             return notWritten(error, systemError);
         return name(*file, keyword, crowded == firstUnknownSuffix_.cend() ? 0 : *crowded, stem, systemError);
@@ -159,6 +182,137 @@ private:
     QHash<QString, int> firstUnknownSuffix_;
 };
 
+// Whether the folder keeps each write waiting on a server at a distance, told from the run's first pages. A local
+// disk writes a page in tens of microseconds; a network or FUSE mount waits a round trip, a millisecond or more, for
+// each of the several calls a page's write makes: a millisecond lies between.
+class WriteTimes {
+public:
+    static constexpr std::chrono::microseconds slowWrite { 1000 };
+    static constexpr size_t pagesTimed = 7;
+
+    bool timing() const { return times_.size() < pagesTimed; }
+    // True once, as the last page timed shows the writes slow: half of them or more took longer than slowWrite.
+    bool add(std::chrono::steady_clock::duration took)
+    {
+        times_.push_back(took);
+        if (timing())
+            return false;
+        std::nth_element(times_.begin(), times_.begin() + pagesTimed / 2, times_.end());
+        return times_[pagesTimed / 2] > slowWrite;
+    }
+
+private:
+    std::vector<std::chrono::steady_clock::duration> times_;
+};
+
+// Writes pages' bytes into the folder under no name on a few threads of their own, ahead of the run's thread, which
+// names them in list order as it would name pages it wrote itself: a folder at a distance then works on several
+// pages at once. A page not taken is dropped, and leaves nothing.
+class PagesAhead {
+public:
+    static constexpr int workers = 4;
+    // Pages taken from the list ahead of the one being named, so that memory stays bounded.
+    static constexpr qsizetype inFlight = 2 * workers;
+
+    struct Page {
+        QByteArray bytes;
+        // Once done, what the write gave.
+        std::unique_ptr<PendingFile> file;
+        QString error;
+        bool outOfMemory = false;
+        bool done = false;
+    };
+
+    explicit PagesAhead(OpenFolder& folder)
+        : folder_(folder)
+    {
+    }
+    // The pages not begun are dropped; the writes under way are waited for, so that nothing touches the folder after.
+    ~PagesAhead()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+            queue_.clear();
+        }
+        work_.notify_all();
+        for (std::thread& worker : workers_)
+            worker.join();
+    }
+    PagesAhead(const PagesAhead&) = delete;
+    PagesAhead& operator=(const PagesAhead&) = delete;
+
+    // False when no thread could be had: the pages are then written by the run's thread.
+    bool start()
+    {
+        try {
+            while (workers_.size() < size_t(workers))
+                workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+        }
+        return !workers_.empty();
+    }
+
+    std::shared_ptr<Page> add(QByteArray bytes)
+    {
+        auto page = std::make_shared<Page>();
+        page->bytes = std::move(bytes);
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.push_back(page);
+        }
+        work_.notify_one();
+        return page;
+    }
+
+    // Waits until the page is written; out of memory as its write was.
+    std::unique_ptr<PendingFile> take(Page& page, QString& error)
+    {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&page] { return page.done; });
+        if (page.outOfMemory)
+            throw std::bad_alloc();
+        error = std::move(page.error);
+        return std::move(page.file);
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            const std::shared_ptr<Page> page = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            std::unique_ptr<PendingFile> file;
+            QString error;
+            bool outOfMemory = false;
+            try {
+                file = folder_.write(page->bytes, error);
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
+            }
+            lock.lock();
+            page->file = std::move(file);
+            page->error = std::move(error);
+            page->outOfMemory = outOfMemory;
+            page->done = true;
+            done_.notify_all();
+        }
+    }
+
+    OpenFolder& folder_;
+    std::mutex mutex_;
+    std::condition_variable work_; // a page to write, or the end
+    std::condition_variable done_; // a page written
+    std::deque<std::shared_ptr<Page>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
 // The title the pages carry: the title field, or the promotion URL when it is empty.
 QString titleOfPages(const QString& titleField)
 {
@@ -240,15 +394,60 @@ private:
     {
         PageWriter writer(folder_.get(), folderError_, control_, random_, *pageTemplate_);
         const qsizetype total = keywords_.size();
-        TextLines::Span keyword;
         try {
+            // The keywords taken from the list and not yet dealt with, in order; with pages written ahead, theirs.
+            std::deque<Upcoming> upcoming;
+            std::optional<PagesAhead> ahead; // destroyed first: no page is written once the run leaves here
+            WriteTimes times;
+            qsizetype taken = 0;
+            TextLines::Span last;
+            const auto takeKeyword = [&] {
+                last = taken++ == 0 ? keywords_.span(0) : keywords_.next(last);
+                Upcoming keyword { last, {}, {} };
+                if (last.size() <= longestLineOfAName)
+                    keyword.text = keywords_.text(last);
+                return keyword;
+            };
             for (qsizetype i = 0; i < total; ++i) {
-                keyword = i == 0 ? keywords_.span(0) : keywords_.next(keyword);
+                // The keyword in hand, and with workers the pages after it, so many at most.
+                while (taken < total
+                    && (upcoming.empty() || (ahead && qsizetype(upcoming.size()) <= PagesAhead::inFlight))) {
+                    Upcoming next = takeKeyword();
+                    if (ahead && next.span.size() <= longestLineOfAName && writer.mayWrite(next.text))
+                        next.page = ahead->add(writer.pageBytes(next.text));
+                    upcoming.push_back(std::move(next));
+                }
+                const Upcoming keyword = std::move(upcoming.front());
+                upcoming.pop_front();
                 QString stem;
                 QString systemError;
                 KeywordOutcome outcome = KeywordOutcome::StemRefused;
-                if (keyword.size() <= longestLineOfAName)
-                    outcome = writer.write(keywords_.text(keyword), stem, systemError);
+                bool timed = false;
+                if (keyword.page) { // only a keyword that can name a file is written ahead
+                    outcome = writer.write(keyword.text, stem, systemError,
+                        [&](QString& error) -> std::optional<std::unique_ptr<PendingFile>> {
+                            std::unique_ptr<PendingFile> file = ahead->take(*keyword.page, error);
+                            // A window that gave up while the page was written is told of no page after.
+                            if (!control_.listening())
+                                return std::nullopt;
+                            return file;
+                        });
+                } else if (keyword.span.size() <= longestLineOfAName) {
+                    outcome = writer.write(keyword.text, stem, systemError,
+                        [&](QString& error) -> std::optional<std::unique_ptr<PendingFile>> {
+                            const QByteArray bytes = writer.pageBytes(keyword.text);
+                            const auto start = std::chrono::steady_clock::now();
+                            std::unique_ptr<PendingFile> file = folder_->write(bytes, error);
+                            if (!ahead && times.timing())
+                                timed = times.add(std::chrono::steady_clock::now() - start);
+                            return file;
+                        });
+                }
+                if (timed) {
+                    ahead.emplace(*folder_);
+                    if (!ahead->start())
+                        ahead.reset();
+                }
                 if (outcome <= KeywordOutcome::WrittenWithNumber)
                     ++pagesWritten_;
                 control_.tellOutcome(outcome, systemError, std::move(stem), folder_ && folder_->wroteFilesInPlace());
@@ -294,6 +493,14 @@ private:
         }
         control_.tell(std::move(flushed));
     }
+
+    // A keyword taken from the list, decoded unless it is too long to name a file, and its page where it is written
+    // ahead.
+    struct Upcoming {
+        TextLines::Span span;
+        QString text;
+        std::shared_ptr<PagesAhead::Page> page;
+    };
 
     const RunInputs& inputs_;
     RandomSource& random_;

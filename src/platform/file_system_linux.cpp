@@ -140,9 +140,8 @@ public:
     std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error) override
     {
         // From the first page on, the disk takes the pages while more are written, so that the last flush waits only
-        // for the last moment's pages.
-        if (!flusherTried_)
-            startFlusher();
+        // for the last moment's pages. Pages may be written on several threads at once.
+        startFlusher();
         return naming_.write(bytes, error);
     }
 
@@ -171,8 +170,7 @@ public:
     {
         if (!lastFlushAsked_) {
             lastFlushAsked_ = true;
-            if (!flusherTried_)
-                startFlusher();
+            startFlusher();
             if (flusher_)
                 flusher_->finish();
         }
@@ -193,10 +191,11 @@ public:
 private:
     void startFlusher()
     {
-        flusherTried_ = true;
-        flusher_ = std::make_unique<FolderFlush>(fd_);
-        if (!flusher_->started())
-            flusher_.reset();
+        std::call_once(flusherTried_, [this] {
+            flusher_ = std::make_unique<FolderFlush>(fd_);
+            if (!flusher_->started())
+                flusher_.reset();
+        });
     }
 
     int fd_;
@@ -205,7 +204,7 @@ private:
     bool onFuse_;
     PagePublisher naming_;
     std::unique_ptr<FolderFlush> flusher_; // while pages are written, and for the last flush
-    bool flusherTried_ = false;
+    std::once_flag flusherTried_;
     bool lastFlushAsked_ = false;
 };
 

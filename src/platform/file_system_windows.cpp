@@ -159,7 +159,7 @@ public:
 private:
     HANDLE handle_;
     std::wstring folder_; // its long path with a separator at the end
-    int temporaryNames_ = 0;
+    std::atomic<int> temporaryNames_ = 0; // pages may be written on several threads at once
 };
 
 } // namespace

@@ -73,7 +73,8 @@ public:
                 break;
             }
             const bool takenAway = code == ENOENT && !pending_.temporaryName.isEmpty() && !writtenAgain;
-            if (!takenAway && !naming_.refusedAsNotSupported(code)) {
+            const PagePublisher::Naming way = pending_.way;
+            if (!takenAway && !naming_.refusedAsNotSupported(code, way)) {
                 error = systemError(code);
                 return NewFileResult::Failed;
             }
@@ -81,7 +82,7 @@ public:
             if (takenAway)
                 writtenAgain = true;
             else
-                naming_.fallBack();
+                naming_.fallBack(way);
             if (int failed = 0; !naming_.prepare(bytes_, pending_, failed)) {
                 error = systemError(failed);
                 return NewFileResult::Failed;
@@ -102,6 +103,7 @@ PagePublisher::PagePublisher(int folder, bool onFuse, Naming best, const Answere
     , answered_(answered)
 {
     procFds_ = access("/proc/self/fd", F_OK) == 0;
+    processId_ = getpid();
     // Without /proc an unnamed file cannot be named.
     if (way_ == Naming::UnnamedFile && !procFds_)
         way_ = Naming::TemporaryName;
@@ -117,30 +119,31 @@ std::unique_ptr<PendingFile> PagePublisher::write(const QByteArray& bytes, QStri
     return std::make_unique<Page>(*this, std::move(pending), bytes);
 }
 
-bool PagePublisher::refusedAsNotSupported(int code) const
+bool PagePublisher::refusedAsNotSupported(int code, Naming way) const
 {
-    if (way_ == Naming::InPlace)
+    if (way == Naming::InPlace)
         return false; // nothing is left to fall back on
     return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP || code == EPERM || (code == EIO && onFuse_);
 }
 
-void PagePublisher::fallBack()
+void PagePublisher::fallBack(Naming from)
 {
-    if (way_ != Naming::InPlace)
-        way_ = Naming(int(way_) + 1);
+    if (from != Naming::InPlace)
+        way_.compare_exchange_strong(from, Naming(int(from) + 1));
 }
 
 bool PagePublisher::prepare(QByteArrayView bytes, Pending& pending, int& code)
 {
-    if (way_ == Naming::UnnamedFile) {
+    pending.way = way_;
+    if (pending.way == Naming::UnnamedFile) {
         const int fd = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         answered_();
         if (fd < 0) {
             code = errno;
             // Older kernels answer EISDIR where a file system holds no file without a name.
-            if (code != EISDIR && !refusedAsNotSupported(code))
+            if (code != EISDIR && !refusedAsNotSupported(code, Naming::UnnamedFile))
                 return false;
-            fallBack();
+            fallBack(Naming::UnnamedFile);
             return prepare(bytes, pending, code);
         }
         if (!writeAll(fd, bytes, answered_)) {
@@ -151,7 +154,7 @@ bool PagePublisher::prepare(QByteArrayView bytes, Pending& pending, int& code)
         pending.fd = fd;
         return true;
     }
-    if (way_ == Naming::InPlace)
+    if (pending.way == Naming::InPlace)
         return true; // written once its name is known
     pending.fd = writeTemporaryFile(bytes, pending, code);
     return pending.fd >= 0;
@@ -159,7 +162,7 @@ bool PagePublisher::prepare(QByteArrayView bytes, Pending& pending, int& code)
 
 int PagePublisher::nameOnce(Pending& pending, QByteArrayView bytes, const QByteArray& target)
 {
-    switch (way_) {
+    switch (pending.way) {
     case Naming::UnnamedFile:
         return linkHeld(pending, target);
     case Naming::TemporaryName: {
@@ -260,8 +263,6 @@ int PagePublisher::writeTemporaryFile(QByteArrayView bytes, Pending& pending, in
 int PagePublisher::createTemporaryFile(Pending& pending, int& code)
 {
     QByteArray& name = pending.temporaryName;
-    if (processId_ == 0)
-        processId_ = getpid();
     // A start-up clean-up that takes the new file's lock before its writer does removes it; it is then written
     // under the next name. Should that happen time and again, another program is at work.
     constexpr int attemptsAfterRemovals = 10;

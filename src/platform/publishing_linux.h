@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <sys/types.h>
 
@@ -37,7 +38,8 @@ public:
     // answered: counts each call made of the folder's file system.
     PagePublisher(int folder, bool onFuse, Naming best, const AnsweredCalls& answered);
 
-    // The bytes in a new file of the folder that has no name yet, or nothing with error set.
+    // The bytes in a new file of the folder that has no name yet, or nothing with error set. Pages may be written
+    // on several threads at once, and named on another.
     std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error);
     bool wroteFilesInPlace() const { return wroteFilesInPlace_; }
 
@@ -47,6 +49,7 @@ private:
     // A page's bytes as they wait for its name: a descriptor, with a temporary name where the way needs one. The way
     // that writes in place has nothing before the name is known.
     struct Pending {
+        Naming way = Naming::UnnamedFile; // the way it was written in, which another page may have given up since
         int fd = -1;
         QByteArray temporaryName;
         dev_t device = 0; // of the file, once it had to be looked at
@@ -59,8 +62,9 @@ private:
     int nameOnce(Pending& pending, QByteArrayView bytes, const QByteArray& target);
     // Takes the pending bytes away unnamed.
     void discard(Pending& pending);
-    bool refusedAsNotSupported(int code) const;
-    void fallBack();
+    bool refusedAsNotSupported(int code, Naming way) const;
+    // Gives up the way for the next one, unless another page did already.
+    void fallBack(Naming from);
 
     int writeTemporaryFile(QByteArrayView bytes, Pending& pending, int& code);
     int createTemporaryFile(Pending& pending, int& code);
@@ -76,11 +80,12 @@ private:
 
     int folder_;
     bool onFuse_;
-    Naming way_;
-    bool wroteFilesInPlace_ = false;
-    int temporaryNames_ = 0;
+    // Pages may be written on several threads at once.
+    std::atomic<Naming> way_;
+    std::atomic<bool> wroteFilesInPlace_ = false;
+    std::atomic<int> temporaryNames_ = 0;
     qint64 processId_ = 0; // in the temporary names, asked of the system once
     bool procFds_ = false; // whether /proc can be had, through which any process links a descriptor
-    bool linkThroughProc_ = false; // only a privileged process may link a descriptor itself
+    std::atomic<bool> linkThroughProc_ = false; // only a privileged process may link a descriptor itself
     const AnsweredCalls& answered_;
 };

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 // The real file system with what a test needs switched on:
@@ -24,7 +25,7 @@
 //   in the kernel;
 // - the pages kept in memory instead of on the disk, for tests about anything but writing files;
 // - a look at what the run does: hooks that act meanwhile, and every page named, in order.
-// The folder and its list are the real ones. Safe to use from a run's thread while the test looks on.
+// The folder and its list are the real ones. Safe to use from a run's threads while the test looks on.
 class FolderDouble : public LocalFileSystem {
 public:
     enum class Step { None, Open, ReadList, Write, Name, Flush };
@@ -79,6 +80,12 @@ public:
     int flushes = 0;
     int flushWaits = 0; // every wait for a flush, over or not
 
+    // The threads that wrote pages' bytes.
+    std::set<std::thread::id> writingThreads() const
+    {
+        const std::lock_guard lock(mutex_);
+        return writingThreads_;
+    }
     QMap<QString, QByteArray> pages() const
     {
         const std::lock_guard lock(mutex_);
@@ -273,16 +280,28 @@ private:
         }
         std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error) override
         {
-            const int write = owner_.writes;
+            int write = 0;
+            {
+                const std::lock_guard lock(owner_.mutex_);
+                write = owner_.writesBegun_++;
+            }
             owner_.beforeWrite(write);
             owner_.pass(Step::Write);
             owner_.takeTheCallsTime(answered_);
-            ++owner_.writes;
-            if (owner_.reached(owner_.newFilesBeforeReadOnly)) {
+            bool readOnly = false;
+            bool diskFull = false;
+            {
+                const std::lock_guard lock(owner_.mutex_);
+                ++owner_.writes;
+                owner_.writingThreads_.insert(std::this_thread::get_id());
+                readOnly = owner_.reached(owner_.newFilesBeforeReadOnly);
+                diskFull = owner_.reached(owner_.newFilesBeforeDiskFull);
+            }
+            if (readOnly) {
                 error = systemText::accessDenied;
                 return nullptr;
             }
-            if (owner_.reached(owner_.newFilesBeforeDiskFull) || owner_.failWrite(write)) {
+            if (diskFull || owner_.failWrite(write)) {
                 // Part of the bytes reach the disk before it refuses more; the real layer drops them again.
                 if (!owner_.pagesInMemory)
                     real_->write(bytes.first(bytes.size() / 2), error);
@@ -342,4 +361,6 @@ private:
     bool released_ = false;
     QMap<QString, QByteArray> pages_;
     QStringList named_;
+    int writesBegun_ = 0;
+    std::set<std::thread::id> writingThreads_;
 };
