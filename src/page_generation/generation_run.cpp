@@ -90,16 +90,17 @@ public:
         const std::unique_ptr<PendingFile> file = std::move(*written);
         if (!file)
             return notWritten(error, systemError);
-        return name(*file, keyword, crowded == firstUnknownSuffix_.cend() ? 0 : *crowded, stem, systemError);
+        if (const std::optional<KeywordOutcome> settled = tryName(*file, keyword, systemError))
+            return *settled;
+        return nameWithANumber(*file, keyword, crowded == firstUnknownSuffix_.cend() ? 0 : *crowded, stem, systemError);
     }
 
 private:
-    KeywordOutcome name(
+    // The keyword's own name is taken: the first free numbered one, its numbers drawn from the random sequence.
+    KeywordOutcome nameWithANumber(
         PendingFile& file, const QString& keyword, int firstUnknown, QString& stem, QString& systemError)
     {
-        std::optional<KeywordOutcome> settled = tryName(file, keyword, systemError);
-        if (settled)
-            return *settled;
+        std::optional<KeywordOutcome> settled;
         for (int draw = 0; draw < randomDrawsPerKeyword; ++draw) {
             const std::optional<float> drawn = control_.draw(random_);
             if (!drawn)

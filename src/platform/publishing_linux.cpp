@@ -162,28 +162,40 @@ bool PagePublisher::prepare(QByteArrayView bytes, Pending& pending, int& code)
 
 int PagePublisher::nameOnce(Pending& pending, QByteArrayView bytes, const QByteArray& target)
 {
-    switch (pending.way) {
-    case Naming::UnnamedFile:
-        return linkHeld(pending, target);
-    case Naming::TemporaryName: {
-        // A link refuses a taken name; the temporary name goes once the page has its own.
-        int code = 0;
-        if (procFds_) {
-            code = linkHeld(pending, target);
-        } else {
-            code = linkat(folder_, pending.temporaryName.constData(), folder_, target.constData(), 0) == 0 ? 0 : errno;
+    if (pending.way == Naming::InPlace)
+        return writeInPlace(bytes, target);
+    // A link refuses a taken name.
+    int code = ENOENT;
+    if (pending.way == Naming::TemporaryName && !procFds_) {
+        code = linkat(folder_, pending.temporaryName.constData(), folder_, target.constData(), 0) == 0 ? 0 : errno;
+        answered_();
+    } else {
+        // The file held is linked: a privileged process links the descriptor itself, which spares a look-up in
+        // /proc a page; any other links it through /proc. A file that lost its last link, as a temporary file
+        // another program took away, is refused either way, so only an answer of the link itself settles which.
+        if (!linkThroughProc_) {
+            code = linkat(pending.fd, "", folder_, target.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
             answered_();
         }
-        if (code != 0)
-            return code;
-        unlinkat(folder_, pending.temporaryName.constData(), 0);
-        answered_();
-        pending.temporaryName.clear();
-        return 0;
+        if (code == ENOENT) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(pending.fd);
+            code = linkat(AT_FDCWD, self.constData(), folder_, target.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+            answered_();
+            if (code != ENOENT)
+                linkThroughProc_ = true;
+        }
     }
-    case Naming::InPlace:
-        break;
-    }
+    if (code != 0 || pending.temporaryName.isEmpty())
+        return code;
+    // The temporary name goes once the page has its own.
+    unlinkat(folder_, pending.temporaryName.constData(), 0);
+    answered_();
+    pending.temporaryName.clear();
+    return 0;
+}
+
+int PagePublisher::writeInPlace(QByteArrayView bytes, const QByteArray& target)
+{
     const int fd = openat(folder_, target.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
     answered_();
     if (fd < 0)
@@ -199,28 +211,6 @@ int PagePublisher::nameOnce(Pending& pending, QByteArrayView bytes, const QByteA
     }
     wroteFilesInPlace_ = true;
     return 0;
-}
-
-int PagePublisher::linkHeld(const Pending& pending, const QByteArray& target)
-{
-    // A privileged process links the descriptor itself, which spares a look-up in /proc a page; any other links
-    // it through /proc. A file that lost its last link, as a temporary file another program took away, is
-    // refused either way, so only an answer of the link itself settles which.
-    if (!linkThroughProc_) {
-        const int linked = linkat(pending.fd, "", folder_, target.constData(), AT_EMPTY_PATH);
-        answered_();
-        if (linked == 0)
-            return 0;
-        if (errno != ENOENT)
-            return errno;
-    }
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(pending.fd);
-    const int code
-        = linkat(AT_FDCWD, self.constData(), folder_, target.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-    answered_();
-    if (code != ENOENT)
-        linkThroughProc_ = true;
-    return code;
 }
 
 void PagePublisher::discard(Pending& pending)

@@ -58,7 +58,8 @@ private:
 
     // Writes the bytes in the way in use; false with errno's code when that fails for another reason than the way.
     bool prepare(QByteArrayView bytes, Pending& pending, int& code);
-    // Names the pending bytes in the way in use: 0, or errno's code (EEXIST for a taken name).
+    // Names the pending bytes in the way they were written: 0, or errno's code (EEXIST for a taken name). Where /proc
+    // can be had, the file held itself is linked, whatever its temporary name leads to by now.
     int nameOnce(Pending& pending, QByteArrayView bytes, const QByteArray& target);
     // Takes the pending bytes away unnamed.
     void discard(Pending& pending);
@@ -71,8 +72,8 @@ private:
     // Whether a temporary file just made and locked still has its name, which a clean-up may have taken before the
     // lock: asked only where the file is linked by that name.
     bool stillNamed(int fd, Pending& pending);
-    // Links the file held itself to the name, whatever its temporary name leads to by now: 0, or errno's code.
-    int linkHeld(const Pending& pending, const QByteArray& target);
+    // The page under its own name from its first byte: 0, or errno's code.
+    int writeInPlace(QByteArrayView bytes, const QByteArray& target);
     // What a name leads to: the pending file itself (known by its descriptor, looked at once), another file, or
     // nothing that can be looked at. Asked once a call failed, so that a page named at once costs no look.
     enum class Named { Nothing, ThisPage, AnotherFile };
