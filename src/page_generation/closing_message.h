@@ -30,7 +30,7 @@ QString skipReason(const RunResult& result, qsizetype i, qsizetype keywordLength
 // The message shown when there is no keyword list.
 QString keywordListMissingText(const QString& nativeFolder);
 
-// A folder, given as the system writes it, as the design's own message that asks for the list names it: by its
+// A folder, given as the system writes it, as the program's first message that asks for the list names it: by its
 // path, except the working folder of Windows, which that sentence calls "the ISP directory of the C drive". Every
 // other message names the working folder by its path.
 QString folderInWords(const QString& nativeFolder);
