@@ -549,6 +549,20 @@ QString RunOutcomes::systemError(qsizetype i) const
     return std::prev(after)->second;
 }
 
+namespace {
+
+// How the writing and the wait for the disk ended, as news tell it, added to what was told before.
+template <typename Told> void addHowItEnded(Told& told, RunNews& news)
+{
+    told.cancelled = told.cancelled || news.cancelled;
+    told.memoryRanOut = told.memoryRanOut || news.memoryRanOut;
+    if (!news.flushError.isEmpty())
+        told.flushError = std::move(news.flushError);
+    told.flushUnconfirmed = told.flushUnconfirmed || news.flushUnconfirmed;
+}
+
+} // namespace
+
 void RunOutcomes::append(const RunOutcomes& later)
 {
     for (const auto& [first, error] : later.systemErrors_)
@@ -575,14 +589,10 @@ void RunResult::add(RunNews&& news)
         pagesWritten += outcomes.written(i);
         pagesNumbered += outcomes.numbered(i);
     }
-    if (!news.lastStem.isNull())
-        lastStem = std::move(news.lastStem);
+    if (news.lastStem)
+        lastStem = std::move(*news.lastStem);
     pagesWrittenInPlace = pagesWrittenInPlace || news.pagesWrittenInPlace;
-    cancelled = cancelled || news.cancelled;
-    memoryRanOut = memoryRanOut || news.memoryRanOut;
-    if (!news.flushError.isEmpty())
-        flushError = std::move(news.flushError);
-    flushUnconfirmed = flushUnconfirmed || news.flushUnconfirmed;
+    addHowItEnded(*this, news);
 }
 
 void RunResult::endWithoutTheRun()
@@ -658,11 +668,7 @@ void RunControl::tell(RunNews&& news)
         news_.list = std::move(news.list);
         news_.outcomes = std::move(news.outcomes);
     }
-    news_.cancelled = news_.cancelled || news.cancelled;
-    news_.memoryRanOut = news_.memoryRanOut || news.memoryRanOut;
-    if (!news.flushError.isEmpty())
-        news_.flushError = std::move(news.flushError);
-    news_.flushUnconfirmed = news_.flushUnconfirmed || news.flushUnconfirmed;
+    addHowItEnded(news_, news);
 }
 
 void RunControl::tellOutcome(

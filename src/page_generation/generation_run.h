@@ -66,7 +66,7 @@ struct RunNews {
     std::optional<QString> title;
     std::optional<KeywordList> list;
     RunOutcomes outcomes; // of the keywords dealt with since, in list order
-    QString lastStem; // the name stem last tried; unset when no keyword was dealt with since
+    std::optional<QString> lastStem; // the name stem last tried, once a keyword was dealt with since
     bool pagesWrittenInPlace = false;
     bool cancelled = false;
     bool memoryRanOut = false;
