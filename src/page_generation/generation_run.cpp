@@ -59,9 +59,11 @@ public:
 
     // Writes the page for one keyword under the first free name; stem is then the stem last tried and
     // systemError the system's reason where the outcome comes with one. writeBytes(error) writes the page's bytes
-    // under no name (a file, or nothing with error set), or tells that the run ends here (nothing at all).
+    // under no name (a file, or nothing with error set), or tells that the run ends here (nothing at all). The file
+    // written, named or not, is left in file, for the caller to let go.
     template <typename WriteBytes>
-    KeywordOutcome write(const QString& keyword, QString& stem, QString& systemError, WriteBytes writeBytes)
+    KeywordOutcome write(const QString& keyword, QString& stem, QString& systemError,
+        std::unique_ptr<PendingFile>& file, WriteBytes writeBytes)
     {
         stem = keyword;
         if (!pageStemProblem(keyword).isNone())
@@ -87,7 +89,7 @@ public:
         std::optional<std::unique_ptr<PendingFile>> written = writeBytes(error);
         if (!written)
             return KeywordOutcome::NotWritten; // the window gave up on the run: it ends here
-        const std::unique_ptr<PendingFile> file = std::move(*written);
+        file = std::move(*written);
         if (!file)
             return notWritten(error, systemError);
         if (const std::optional<KeywordOutcome> settled = tryName(*file, keyword, systemError))
@@ -184,11 +186,12 @@ private:
 };
 
 // Whether the folder keeps each write waiting on a server at a distance, told from the run's first pages. A local
-// disk writes a page in tens of microseconds; a network or FUSE mount waits a round trip, a millisecond or more, for
-// each of the several calls a page's write makes: a millisecond lies between.
+// disk writes a page in tens of microseconds; a network or FUSE mount waits a round trip for each of the several
+// calls a page's write makes, a quarter of a millisecond even from a server on the same machine, and tens of
+// milliseconds from one at a distance: a quarter of a millisecond lies between.
 class WriteTimes {
 public:
-    static constexpr std::chrono::microseconds slowWrite { 1000 };
+    static constexpr std::chrono::microseconds slowWrite { 250 };
     static constexpr size_t pagesTimed = 7;
 
     bool timing() const { return times_.size() < pagesTimed; }
@@ -207,11 +210,11 @@ private:
 };
 
 // Writes pages' bytes into the folder under no name on a few threads of their own, ahead of the run's thread, which
-// names them in list order as it would name pages it wrote itself: a folder at a distance then works on several
-// pages at once. A page not taken is dropped, and leaves nothing.
+// names them in list order as it would name pages it wrote itself, and lets them go on these threads again: a
+// folder at a distance then works on several pages at once. A page not taken is dropped, and leaves nothing.
 class PagesAhead {
 public:
-    static constexpr int workers = 4;
+    static constexpr int workers = OpenFolder::lanes;
     // Pages taken from the list ahead of the one being named, so that memory stays bounded.
     static constexpr qsizetype inFlight = 2 * workers;
 
@@ -228,7 +231,8 @@ public:
         : folder_(folder)
     {
     }
-    // The pages not begun are dropped; the writes under way are waited for, so that nothing touches the folder after.
+    // The pages not begun are dropped; the writes under way and the pages let go are waited for, so that nothing
+    // touches the folder after.
     ~PagesAhead()
     {
         {
@@ -248,7 +252,7 @@ public:
     {
         try {
             while (workers_.size() < size_t(workers))
-                workers_.emplace_back([this] { work(); });
+                workers_.emplace_back([this, lane = int(workers_.size()) + 1] { work(lane); });
         } catch (const std::system_error&) {
         }
         return !workers_.empty();
@@ -277,12 +281,30 @@ public:
         return std::move(page.file);
     }
 
+    // A page named, or given no name, is let go on a worker: what is left of it can wait on the folder too.
+    void letGo(std::unique_ptr<PendingFile> file)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            letGo_.push_back(std::move(file));
+        }
+        work_.notify_one();
+    }
+
 private:
-    void work()
+    void work(int lane)
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            work_.wait(lock, [this] { return stopping_ || !queue_.empty() || !letGo_.empty(); });
+            if (!letGo_.empty()) {
+                std::unique_ptr<PendingFile> file = std::move(letGo_.front());
+                letGo_.pop_front();
+                lock.unlock();
+                file.reset();
+                lock.lock();
+                continue;
+            }
             if (queue_.empty())
                 return;
             const std::shared_ptr<Page> page = std::move(queue_.front());
@@ -292,7 +314,7 @@ private:
             QString error;
             bool outOfMemory = false;
             try {
-                file = folder_.write(page->bytes, error);
+                file = folder_.write(page->bytes, error, lane);
             } catch (const std::bad_alloc&) {
                 outOfMemory = true;
             }
@@ -310,6 +332,7 @@ private:
     std::condition_variable work_; // a page to write, or the end
     std::condition_variable done_; // a page written
     std::deque<std::shared_ptr<Page>> queue_;
+    std::deque<std::unique_ptr<PendingFile>> letGo_;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
@@ -424,24 +447,27 @@ private:
                 QString systemError;
                 KeywordOutcome outcome = KeywordOutcome::StemRefused;
                 bool timed = false;
+                std::unique_ptr<PendingFile> file;
                 if (keyword.page) { // only a keyword that can name a file is written ahead
-                    outcome = writer.write(keyword.text, stem, systemError,
+                    outcome = writer.write(keyword.text, stem, systemError, file,
                         [&](QString& error) -> std::optional<std::unique_ptr<PendingFile>> {
-                            std::unique_ptr<PendingFile> file = ahead->take(*keyword.page, error);
+                            std::unique_ptr<PendingFile> written = ahead->take(*keyword.page, error);
                             // A window that gave up while the page was written is told of no page after.
                             if (!control_.listening())
                                 return std::nullopt;
-                            return file;
+                            return written;
                         });
+                    if (file)
+                        ahead->letGo(std::move(file));
                 } else if (keyword.span.size() <= longestLineOfAName) {
-                    outcome = writer.write(keyword.text, stem, systemError,
+                    outcome = writer.write(keyword.text, stem, systemError, file,
                         [&](QString& error) -> std::optional<std::unique_ptr<PendingFile>> {
                             const QByteArray bytes = writer.pageBytes(keyword.text);
                             const auto start = std::chrono::steady_clock::now();
-                            std::unique_ptr<PendingFile> file = folder_->write(bytes, error);
+                            std::unique_ptr<PendingFile> written = folder_->write(bytes, error);
                             if (!ahead && times.timing())
                                 timed = times.add(std::chrono::steady_clock::now() - start);
-                            return file;
+                            return written;
                         });
                 }
                 if (timed) {

@@ -36,6 +36,8 @@ enum class NewFileResult { Written, AlreadyExists, Failed };
 // it gets no name it is removed, and if the program is ended meanwhile it leaves no page behind.
 class PendingFile {
 public:
+    // Removes the file when it got no name; a named one's temporary name, where it had one, goes now. Either can
+    // wait on the folder.
     virtual ~PendingFile() = default;
     // Gives the file the name in one step, only if no file, folder or link has it yet; a taken name leaves the
     // file pending, so that another name can be tried.
@@ -68,9 +70,14 @@ public:
     // Reads the regular file of that name in this folder into sink, as FileSystem::readFile does, whatever
     // the folder's path leads to meanwhile.
     virtual ReadOutcome readFile(const QString& fileName, ChunkSink& sink) = 0;
+    // Writes that go on at the same time, each on a thread of its own, that a folder at a distance keeps apart.
+    static constexpr int lanes = 4;
     // The bytes in a new file of the folder that has no name yet, or nothing with error set. Taken as a QByteArray,
-    // whose bytes a pending file can keep without a copy.
-    virtual std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error) = 0;
+    // whose bytes a pending file can keep without a copy. lane: 0, or for pages written at the same time on
+    // several threads, the thread's own from 1 to lanes, each written on by one thread at a time: where the files
+    // wait for their names under temporary names, each lane's wait in a folder of their own, so that the changes
+    // one lane makes to a folder do not queue behind another's.
+    virtual std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error, int lane = 0) = 0;
     // False once the folder's path leads elsewhere or nowhere: the folder was moved, deleted or replaced, or it
     // cannot be reached any more (connectionLost() tells).
     virtual bool stillAtItsPath() = 0;
@@ -150,6 +157,10 @@ private:
 // name. The process that writes it holds it locked (on Windows: open without sharing) until it is named, so that
 // the start-up clean-up of any other copy, in another PID namespace or on another machine, leaves it alone.
 QString temporaryFileName(qint64 processId, int attempt);
+// The folder in the working folder where pages written at the same time wait under their temporary names, each
+// lane in a folder of its own named by its number (1 to OpenFolder::lanes), on systems where files cannot be
+// written under no name. Made for a run that needs it and removed once it is empty again.
+inline constexpr char temporaryFolderName[] = ".kwpages-temporary";
 // Whether the name is exactly one that temporaryFileName() makes: ".kwpages-", a process id of 1 to 2^32 - 1,
 // "-", an attempt of 1 to 2^31 - 1, ".tmp", the numbers without leading zeros.
 bool isTemporaryFileName(const QString& name);

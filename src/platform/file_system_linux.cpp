@@ -128,6 +128,7 @@ public:
     }
     ~LinuxFolder() override
     {
+        naming_.closeLanes();
         flusher_.reset();
         close(fd_);
     }
@@ -137,12 +138,12 @@ public:
         return RegularFile::readWhole(fileName, sink, fd_);
     }
 
-    std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error) override
+    std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error, int lane) override
     {
         // From the first page on, the disk takes the pages while more are written, so that the last flush waits only
         // for the last moment's pages. Pages may be written on several threads at once.
         startFlusher();
-        return naming_.write(bytes, error);
+        return naming_.write(bytes, error, lane);
     }
 
     bool stillAtItsPath() override

@@ -119,7 +119,8 @@ public:
         return RegularFile::readWhole(fileName, sink, reinterpret_cast<qintptr>(handle_));
     }
 
-    std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error) override
+    // Every lane's files in the folder itself.
+    std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error, int /*lane*/) override
     {
         for (;;) {
             std::wstring path = folder_ + temporaryFileName(GetCurrentProcessId(), ++temporaryNames_).toStdWString();

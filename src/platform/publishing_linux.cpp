@@ -55,17 +55,15 @@ public:
         bool writtenAgain = false;
         for (;;) {
             const int code = naming_.nameOnce(pending_, bytes_, target);
-            if (code == 0) {
-                naming_.discard(pending_); // nothing but the descriptor is left of it
+            if (code == 0)
                 return NewFileResult::Written;
-            }
             if (code == EEXIST)
                 return NewFileResult::AlreadyExists;
             // A server at a distance may answer a failure for a call that did its work (its reply was lost), or a
             // bare refusal for a name another computer made a moment before: the name itself tells which.
-            switch (naming_.whatIsNamed(target, pending_)) {
+            switch (naming_.whatIsNamed(naming_.folder_, target, pending_)) {
             case PagePublisher::Named::ThisPage:
-                naming_.discard(pending_);
+                pending_.named = true;
                 return NewFileResult::Written;
             case PagePublisher::Named::AnotherFile:
                 return NewFileResult::AlreadyExists;
@@ -83,7 +81,8 @@ public:
                 writtenAgain = true;
             else
                 naming_.fallBack(way);
-            if (int failed = 0; !naming_.prepare(bytes_, pending_, failed)) {
+            // Written again on the naming thread, which owns no lane.
+            if (int failed = 0; !naming_.prepare(bytes_, pending_, 0, failed)) {
                 error = systemError(failed);
                 return NewFileResult::Failed;
             }
@@ -109,10 +108,38 @@ PagePublisher::PagePublisher(int folder, bool onFuse, Naming best, const Answere
         way_ = Naming::TemporaryName;
 }
 
-std::unique_ptr<PendingFile> PagePublisher::write(const QByteArray& bytes, QString& error)
+void PagePublisher::closeLanes()
+{
+    bool laneMade = false;
+    for (const Lane& lane : lanes_) {
+        laneMade = laneMade || lane.tried;
+        if (lane.fd >= 0)
+            close(lane.fd);
+        for (const int fd : lane.removed)
+            close(fd);
+    }
+    if (laneMade) {
+        const int temporary = openat(folder_, temporaryFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        answered_();
+        if (temporary >= 0) {
+            for (int lane = 1; lane <= OpenFolder::lanes; ++lane) {
+                if (lanes_[size_t(lane - 1)].tried) {
+                    unlinkat(temporary, QByteArray::number(lane).constData(), AT_REMOVEDIR);
+                    answered_();
+                }
+            }
+            close(temporary);
+            unlinkat(folder_, temporaryFolderName, AT_REMOVEDIR);
+            answered_();
+        }
+    }
+    lanes_ = {};
+}
+
+std::unique_ptr<PendingFile> PagePublisher::write(const QByteArray& bytes, QString& error, int lane)
 {
     Pending pending;
-    if (int code = 0; !prepare(bytes, pending, code)) {
+    if (int code = 0; !prepare(bytes, pending, lane, code)) {
         error = systemError(code);
         return nullptr;
     }
@@ -132,7 +159,7 @@ void PagePublisher::fallBack(Naming from)
         way_.compare_exchange_strong(from, Naming(int(from) + 1));
 }
 
-bool PagePublisher::prepare(QByteArrayView bytes, Pending& pending, int& code)
+bool PagePublisher::prepare(QByteArrayView bytes, Pending& pending, int lane, int& code)
 {
     pending.way = way_;
     if (pending.way == Naming::UnnamedFile) {
@@ -144,7 +171,7 @@ bool PagePublisher::prepare(QByteArrayView bytes, Pending& pending, int& code)
             if (code != EISDIR && !refusedAsNotSupported(code, Naming::UnnamedFile))
                 return false;
             fallBack(Naming::UnnamedFile);
-            return prepare(bytes, pending, code);
+            return prepare(bytes, pending, lane, code);
         }
         if (!writeAll(fd, bytes, answered_)) {
             code = errno;
@@ -156,7 +183,7 @@ bool PagePublisher::prepare(QByteArrayView bytes, Pending& pending, int& code)
     }
     if (pending.way == Naming::InPlace)
         return true; // written once its name is known
-    pending.fd = writeTemporaryFile(bytes, pending, code);
+    pending.fd = writeTemporaryFile(bytes, pending, lane, code);
     return pending.fd >= 0;
 }
 
@@ -167,7 +194,7 @@ int PagePublisher::nameOnce(Pending& pending, QByteArrayView bytes, const QByteA
     // A link refuses a taken name.
     int code = ENOENT;
     if (pending.way == Naming::TemporaryName && !procFds_) {
-        code = linkat(folder_, pending.temporaryName.constData(), folder_, target.constData(), 0) == 0 ? 0 : errno;
+        code = linkat(pending.home, pending.temporaryName.constData(), folder_, target.constData(), 0) == 0 ? 0 : errno;
         answered_();
     } else {
         // The file held is linked: a privileged process links the descriptor itself, which spares a look-up in
@@ -185,13 +212,9 @@ int PagePublisher::nameOnce(Pending& pending, QByteArrayView bytes, const QByteA
                 linkThroughProc_ = true;
         }
     }
-    if (code != 0 || pending.temporaryName.isEmpty())
-        return code;
-    // The temporary name goes once the page has its own.
-    unlinkat(folder_, pending.temporaryName.constData(), 0);
-    answered_();
-    pending.temporaryName.clear();
-    return 0;
+    // The temporary name goes when the page is let go, which may be on another thread.
+    pending.named = code == 0;
+    return code;
 }
 
 int PagePublisher::writeInPlace(QByteArrayView bytes, const QByteArray& target)
@@ -215,9 +238,11 @@ int PagePublisher::writeInPlace(QByteArrayView bytes, const QByteArray& target)
 
 void PagePublisher::discard(Pending& pending)
 {
-    // A temporary name that another program took away may have been given to another copy's file since.
-    if (!pending.temporaryName.isEmpty() && whatIsNamed(pending.temporaryName, pending) == Named::ThisPage) {
-        unlinkat(folder_, pending.temporaryName.constData(), 0);
+    // A temporary name that another program took away may have been given to another copy's file since; once the
+    // page is named, the lock held has kept it.
+    if (!pending.temporaryName.isEmpty()
+        && (pending.named || whatIsNamed(pending.home, pending.temporaryName, pending) == Named::ThisPage)) {
+        unlinkat(pending.home, pending.temporaryName.constData(), 0);
         answered_();
     }
     if (pending.fd >= 0) {
@@ -227,10 +252,10 @@ void PagePublisher::discard(Pending& pending)
     pending = {};
 }
 
-int PagePublisher::writeTemporaryFile(QByteArrayView bytes, Pending& pending, int& code)
+int PagePublisher::writeTemporaryFile(QByteArrayView bytes, Pending& pending, int lane, int& code)
 {
     QByteArray& name = pending.temporaryName;
-    const int fd = createTemporaryFile(pending, code);
+    const int fd = createTemporaryFile(pending, lane, code);
     if (fd < 0)
         return -1;
     const bool written = writeAll(fd, bytes, answered_);
@@ -244,24 +269,32 @@ int PagePublisher::writeTemporaryFile(QByteArrayView bytes, Pending& pending, in
         return fd;
     if (written)
         code = errno;
-    unlinkat(folder_, name.constData(), 0);
+    unlinkat(pending.home, name.constData(), 0);
     close(fd);
     name.clear();
     return -1;
 }
 
-int PagePublisher::createTemporaryFile(Pending& pending, int& code)
+int PagePublisher::createTemporaryFile(Pending& pending, int lane, int& code)
 {
     QByteArray& name = pending.temporaryName;
+    pending.home = laneFolder(lane);
     // A start-up clean-up that takes the new file's lock before its writer does removes it; it is then written
     // under the next name. Should that happen time and again, another program is at work.
     constexpr int attemptsAfterRemovals = 10;
     for (int removals = 0; removals < attemptsAfterRemovals;) {
         name = QFile::encodeName(temporaryFileName(processId_, ++temporaryNames_));
-        const int fd = openat(folder_, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const int fd
+            = openat(pending.home, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
         answered_();
         if (fd < 0 && errno == EEXIST)
             continue;
+        // Another copy's clean-up removes a lane's folder that it finds empty.
+        if (fd < 0 && errno == ENOENT && pending.home != folder_) {
+            pending.home = laneFolder(lane, true);
+            ++removals;
+            continue;
+        }
         if (fd < 0) {
             code = errno;
             name.clear();
@@ -297,14 +330,50 @@ bool PagePublisher::stillNamed(int fd, Pending& pending)
     pending.device = status.st_dev;
     pending.inode = status.st_ino;
     // Some FUSE file systems count no links for any file: there the name is looked at.
-    return status.st_nlink > 0 || whatIsNamed(pending.temporaryName, pending) == Named::ThisPage;
+    return status.st_nlink > 0 || whatIsNamed(pending.home, pending.temporaryName, pending) == Named::ThisPage;
 }
 
-PagePublisher::Named PagePublisher::whatIsNamed(const QByteArray& name, Pending& pending) const
+int PagePublisher::laneFolder(int lane, bool again)
+{
+    if (lane < 1 || lane > OpenFolder::lanes)
+        return folder_;
+    Lane& own = lanes_[size_t(lane - 1)];
+    if (own.tried && !again)
+        return own.fd >= 0 ? own.fd : folder_;
+    own.tried = true;
+    if (own.fd >= 0)
+        own.removed.push_back(own.fd);
+    own.fd = openLaneFolder(lane);
+    return own.fd >= 0 ? own.fd : folder_;
+}
+
+int PagePublisher::openLaneFolder(int lane)
+{
+    // Each level is made where it is missing and opened without following a link, so that the lane's files are in
+    // the working folder whatever stands under these names.
+    const auto madeAndOpened = [this](int in, const char* name) {
+        const bool there = mkdirat(in, name, 0777) == 0 || errno == EEXIST;
+        answered_();
+        if (!there)
+            return -1;
+        const int fd = openat(in, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        answered_();
+        return fd;
+    };
+    const int temporary = madeAndOpened(folder_, temporaryFolderName);
+    if (temporary < 0)
+        return -1;
+    const int fd = madeAndOpened(temporary, QByteArray::number(lane).constData());
+    close(temporary);
+    answered_();
+    return fd;
+}
+
+PagePublisher::Named PagePublisher::whatIsNamed(int in, const QByteArray& name, Pending& pending) const
 {
     // A look that fails tells nothing: the call's own answer stands.
     struct stat named { };
-    const bool looked = fstatat(folder_, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool looked = fstatat(in, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0;
     answered_();
     if (!looked)
         return Named::Nothing;
@@ -351,11 +420,14 @@ void removeIfAbandoned(int folder, const QByteArray& name)
     close(fd);
 }
 
-void removeAbandonedFilesIn(const QByteArray& folder)
+// Removes what is abandoned in the folder of that descriptor, which it takes over.
+void removeAbandonedFilesIn(int folder)
 {
-    DIR* listing = opendir(folder.constData());
-    if (!listing)
+    DIR* listing = fdopendir(folder);
+    if (!listing) {
+        close(folder);
         return;
+    }
     std::vector<QByteArray> temporary;
     while (const dirent* entry = readdir(listing)) {
         if (isTemporaryFileName(QFile::decodeName(entry->d_name)))
@@ -364,6 +436,33 @@ void removeAbandonedFilesIn(const QByteArray& folder)
     for (const QByteArray& name : temporary)
         removeIfAbandoned(dirfd(listing), name);
     closedir(listing);
+}
+
+// A folder in another, never through a link, waiting on nothing.
+int openFolderIn(int in, const char* name)
+{
+    return openat(in, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+// The working folder's own temporary files, then those of the lanes' folders, which go once they are empty.
+void removeAbandonedFilesIn(const QByteArray& folder)
+{
+    const int working = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (working < 0)
+        return;
+    const int temporary = openFolderIn(working, temporaryFolderName);
+    if (temporary >= 0) {
+        for (int lane = 1; lane <= OpenFolder::lanes; ++lane) {
+            const QByteArray name = QByteArray::number(lane);
+            if (const int fd = openFolderIn(temporary, name.constData()); fd >= 0) {
+                removeAbandonedFilesIn(fd);
+                unlinkat(temporary, name.constData(), AT_REMOVEDIR);
+            }
+        }
+        close(temporary);
+        unlinkat(working, temporaryFolderName, AT_REMOVEDIR);
+    }
+    removeAbandonedFilesIn(working);
 }
 
 } // namespace

@@ -51,6 +51,7 @@ struct SlowFolderCase {
     QString cancelAt; // the run is cancelled as the page of this name is named
     QString moveAt; // the folder is moved away as the page of this name is named
     bool everyNameOfXTaken = false;
+    LocalFileSystem::Naming way = LocalFileSystem::Naming::UnnamedFile;
 };
 
 void PrintTo(const SlowFolderCase& c, std::ostream* os)
@@ -64,6 +65,8 @@ struct Ran {
     QStringList named;
     int draws = 0;
     QMap<QString, QByteArray> files; // of the folder the pages went into, hidden files too
+    QStringList entries; // of that folder, folders too
+    bool lanesSeen = false; // the folder of the lanes' temporary files, while pages were named
     size_t writingThreads = 0;
     bool folderMoved = false;
 };
@@ -80,11 +83,12 @@ protected:
         for (const char* taken : { "a.html", "k5.html", "a5000.html" })
             writeFile(folder + '/' + taken, "taken");
         Ran ran;
-        FolderDouble files;
+        FolderDouble files { c.way };
         files.beforeWrite = [&](int) { std::this_thread::sleep_for(writesTake); };
         RunControl control;
         files.seemsTaken = [&](const QString& path) {
             const QString fileName = path.section(u'/', -1);
+            ran.lanesSeen = ran.lanesSeen || QFileInfo::exists(path.section(u'/', 0, -2) + u'/' + temporaryFolderName);
             if (fileName == c.cancelAt)
                 control.stopWriting();
             // Windows refuses to rename the folder while the run holds it.
@@ -100,6 +104,8 @@ protected:
         ran.named = files.named();
         ran.draws = random.drawsTaken;
         ran.files = filesIn(ran.folderMoved ? moved : folder);
+        ran.entries = QDir(ran.folderMoved ? moved : folder)
+                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         ran.writingThreads = files.writingThreads().size();
         return ran;
     }
@@ -115,6 +121,11 @@ TEST_P(GenerationRunOnASlowFolder, WritesAheadAndEndsAsARunOnePageAfterTheOther)
     EXPECT_GT(ahead.writingThreads, 1u) << "the slow folder's pages were written on threads of their own";
     EXPECT_EQ(ahead.folderMoved, inTurn.folderMoved);
     EXPECT_EQ(ahead.files, inTurn.files) << "byte for byte, and nothing left of the pages written ahead";
+    EXPECT_EQ(ahead.entries, inTurn.entries);
+#ifdef Q_OS_LINUX // Windows keeps every lane's files in the folder itself
+    EXPECT_EQ(ahead.lanesSeen, GetParam().way == LocalFileSystem::Naming::TemporaryName);
+#endif
+    EXPECT_FALSE(inTurn.lanesSeen);
     EXPECT_EQ(ahead.named, inTurn.named);
     EXPECT_EQ(ahead.draws, inTurn.draws);
     ASSERT_EQ(ahead.result.outcomes.size(), inTurn.result.outcomes.size());
@@ -134,7 +145,11 @@ TEST_P(GenerationRunOnASlowFolder, WritesAheadAndEndsAsARunOnePageAfterTheOther)
 INSTANTIATE_TEST_SUITE_P(Cases, GenerationRunOnASlowFolder,
     testing::Values(SlowFolderCase { "WholeList", {}, {} }, SlowFolderCase { "CancelledMidway", "k27.html", {} },
         SlowFolderCase { "FolderMovedMidway", {}, "k27.html" },
-        SlowFolderCase { "EveryNameOfAKeywordTaken", {}, {}, true }),
+        SlowFolderCase { "EveryNameOfAKeywordTaken", {}, {}, true },
+        SlowFolderCase { "UnderTemporaryNames", {}, {}, false, LocalFileSystem::Naming::TemporaryName },
+        SlowFolderCase {
+            "CancelledUnderTemporaryNames", "k27.html", {}, false, LocalFileSystem::Naming::TemporaryName },
+        SlowFolderCase { "MovedUnderTemporaryNames", {}, "k27.html", false, LocalFileSystem::Naming::TemporaryName }),
     [](const testing::TestParamInfo<SlowFolderCase>& info) { return info.param.name; });
 
 // Holds every write that reaches it until opened.

@@ -426,10 +426,11 @@ TEST_P(NamingWay, OnlyTheLastWayWritesFilesInPlace)
         const std::unique_ptr<PendingFile> unnamed = folder->write("never named", error);
     }
     EXPECT_FALSE(folder->wroteFilesInPlace()) << "nothing was named yet";
-    const std::unique_ptr<PendingFile> page = folder->write("bytes", error);
+    std::unique_ptr<PendingFile> page = folder->write("bytes", error);
     ASSERT_TRUE(page);
     ASSERT_EQ(page->name("page.html", error), NewFileResult::Written) << error.toStdString();
     EXPECT_EQ(folder->wroteFilesInPlace(), GetParam() == Naming::InPlace);
+    page.reset(); // a temporary name goes as the page is let go
     EXPECT_EQ(entries(), QStringList { "page.html" });
 }
 
@@ -466,7 +467,7 @@ using TemporaryNaming = NamingWay;
 TEST_P(TemporaryNaming, APageWhoseTemporaryFileAnotherProgramRemovesIsWrittenAgain)
 {
     const std::unique_ptr<OpenFolder> folder = way.openFolder(dir.path(), error);
-    const std::unique_ptr<PendingFile> page = folder->write("page bytes", error);
+    std::unique_ptr<PendingFile> page = folder->write("page bytes", error);
     ASSERT_TRUE(page);
     const QStringList temporary = entries();
     ASSERT_EQ(temporary.size(), 1);
@@ -479,6 +480,7 @@ TEST_P(TemporaryNaming, APageWhoseTemporaryFileAnotherProgramRemovesIsWrittenAga
 #endif
     EXPECT_EQ(page->name("page.html", error), NewFileResult::Written) << error.toStdString();
     EXPECT_EQ(fileBytes(dir.filePath("page.html")), "page bytes");
+    page.reset();
     EXPECT_EQ(entries(), QStringList { "page.html" });
 }
 
@@ -489,7 +491,7 @@ TEST_P(TemporaryNaming, AFileMadeUnderItsTemporaryNameSinceIsNeverNamedAsThePage
 {
     const std::unique_ptr<OpenFolder> folder = way.openFolder(dir.path(), error);
     ASSERT_TRUE(folder);
-    const std::unique_ptr<PendingFile> page = folder->write("page bytes", error);
+    std::unique_ptr<PendingFile> page = folder->write("page bytes", error);
     const QString temporary = entries().value(0);
     ASSERT_TRUE(page && isTemporaryFileName(temporary)) << temporary.toStdString();
     // Taken away, and the name given to another copy's file.
@@ -497,6 +499,7 @@ TEST_P(TemporaryNaming, AFileMadeUnderItsTemporaryNameSinceIsNeverNamedAsThePage
     writeFile(dir.filePath(temporary), "another copy's");
 
     EXPECT_EQ(page->name("page.html", error), NewFileResult::Written) << error.toStdString();
+    page.reset();
     EXPECT_EQ(fileBytes(dir.filePath("page.html")), "page bytes");
     EXPECT_EQ(fileBytes(dir.filePath(temporary)), "another copy's");
     EXPECT_EQ(entries(), QStringList({ temporary, "page.html" }));
@@ -758,3 +761,108 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CleanUpKeeps,
 #endif
 
 } // namespace
+
+#ifdef Q_OS_LINUX
+// Pages written at the same time under temporary names, each lane's in a folder of its own inside the working one.
+class Lanes : public LocalFiles {
+protected:
+    LocalFileSystem way { Naming::TemporaryName };
+
+    QStringList entriesIn(const QString& folder) const
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    QString laneFolder(int lane) const { return dir.filePath(temporaryFolderName) + u'/' + QString::number(lane); }
+};
+
+TEST_F(Lanes, KeepTheirTemporaryFilesApartAndLeaveNothingOnceLetGo)
+{
+    std::unique_ptr<OpenFolder> folder = way.openFolder(dir.path(), error);
+    ASSERT_TRUE(folder);
+    std::unique_ptr<PendingFile> first = folder->write("first", error, 1);
+    std::unique_ptr<PendingFile> second = folder->write("second", error, 2);
+    ASSERT_TRUE(first && second) << error.toStdString();
+    EXPECT_EQ(entriesIn(dir.path()), QStringList { temporaryFolderName });
+    for (const int lane : { 1, 2 }) {
+        const QStringList waiting = entriesIn(laneFolder(lane));
+        ASSERT_EQ(waiting.size(), 1) << lane;
+        EXPECT_TRUE(isTemporaryFileName(waiting.front())) << waiting.front().toStdString();
+    }
+    // Another copy's start-up meanwhile.
+    LocalFileSystem().removeAbandonedFiles(dir.path());
+    EXPECT_EQ(entriesIn(laneFolder(1)).size() + entriesIn(laneFolder(2)).size(), 2);
+
+    EXPECT_EQ(second->name("second.html", error), NewFileResult::Written) << error.toStdString();
+    EXPECT_EQ(first->name("second.html", error), NewFileResult::AlreadyExists);
+    EXPECT_EQ(first->name("first.html", error), NewFileResult::Written) << error.toStdString();
+    first.reset();
+    second.reset();
+    EXPECT_TRUE(entriesIn(laneFolder(1)).isEmpty());
+    folder.reset();
+    EXPECT_EQ(entriesIn(dir.path()), QStringList({ "first.html", "second.html" }));
+    EXPECT_EQ(fileBytes(dir.filePath("first.html")), "first");
+    EXPECT_EQ(fileBytes(dir.filePath("second.html")), "second");
+}
+
+// Another copy's clean-up removes the lanes' folders it finds empty, between two pages of a lane.
+TEST_F(Lanes, AreMadeAgainWhenAnotherCopyRemovedThem)
+{
+    const std::unique_ptr<OpenFolder> folder = way.openFolder(dir.path(), error);
+    ASSERT_TRUE(folder);
+    const auto writePage = [&](const QString& name) {
+        const std::unique_ptr<PendingFile> page = folder->write(name.toUtf8(), error, 1);
+        ASSERT_TRUE(page) << error.toStdString();
+        EXPECT_EQ(entriesIn(laneFolder(1)).size(), 1) << "waiting in its lane";
+        EXPECT_EQ(page->name(name, error), NewFileResult::Written) << error.toStdString();
+    };
+    writePage("first.html");
+    LocalFileSystem().removeAbandonedFiles(dir.path());
+    ASSERT_FALSE(QFileInfo::exists(dir.filePath(temporaryFolderName)));
+    writePage("second.html");
+    EXPECT_EQ(fileBytes(dir.filePath("second.html")), "second.html");
+}
+
+// Whatever else has the name, the lanes' pages wait in the working folder itself, and touch nothing of it.
+TEST_F(Lanes, WaitInTheWorkingFolderWhereTheirsCannotBeHad)
+{
+    QTemporaryDir elsewhere;
+    for (const auto& [what, make] : std::initializer_list<std::pair<const char*, std::function<void(const QString&)>>> {
+             { "a file", [](const QString& path) { writeFile(path, "someone's"); } },
+             { "a link to a folder", [&](const QString& path) { QFile::link(elsewhere.path(), path); } } }) {
+        QTemporaryDir working;
+        make(QDir(working.path()).filePath(temporaryFolderName));
+        std::unique_ptr<OpenFolder> folder = way.openFolder(working.path(), error);
+        ASSERT_TRUE(folder);
+        std::unique_ptr<PendingFile> page = folder->write("bytes", error, 1);
+        ASSERT_TRUE(page) << what;
+        EXPECT_EQ(page->name("page.html", error), NewFileResult::Written) << what;
+        page.reset();
+        folder.reset();
+        EXPECT_EQ(entriesIn(working.path()), QStringList({ temporaryFolderName, "page.html" })) << what;
+        EXPECT_TRUE(entriesIn(elsewhere.path()).isEmpty()) << what;
+        EXPECT_EQ(fileBytes(QDir(working.path()).filePath("page.html")), "bytes") << what;
+    }
+}
+
+// What a killed run left in the lanes goes at the next start, as in the working folder, and the folders with it once
+// they are empty; anything else in them stays.
+TEST_F(Lanes, WhatAKilledRunLeftInThemIsCleanedUp)
+{
+    QDir(dir.path()).mkpath(laneFolder(1));
+    QDir(dir.path()).mkpath(laneFolder(2));
+    QDir(dir.path()).mkpath(laneFolder(3));
+    writeFile(laneFolder(1) + u'/' + temporaryFileName(endedProcess, 1), "part of a page");
+    writeFile(laneFolder(3) + u'/' + "notes.txt", "someone's");
+    const QString held = laneFolder(3) + u'/' + temporaryFileName(endedProcess, 2);
+    writeFile(held, "being written");
+    {
+        const HeldFile elsewhere(held);
+        fs.removeAbandonedFiles(dir.path());
+        EXPECT_EQ(entriesIn(dir.filePath(temporaryFolderName)), QStringList { "3" });
+        EXPECT_EQ(entriesIn(laneFolder(3)), QStringList({ temporaryFileName(endedProcess, 2), "notes.txt" }));
+    }
+    QFile::remove(laneFolder(3) + u'/' + "notes.txt");
+    fs.removeAbandonedFiles(dir.path());
+    EXPECT_TRUE(entriesIn(dir.path()).isEmpty());
+}
+#endif

@@ -278,7 +278,7 @@ private:
             OpenFolder::countAnswersIn(counter);
             real_->countAnswersIn(counter);
         }
-        std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error) override
+        std::unique_ptr<PendingFile> write(const QByteArray& bytes, QString& error, int lane) override
         {
             int write = 0;
             {
@@ -304,13 +304,13 @@ private:
             if (diskFull || owner_.failWrite(write)) {
                 // Part of the bytes reach the disk before it refuses more; the real layer drops them again.
                 if (!owner_.pagesInMemory)
-                    real_->write(bytes.first(bytes.size() / 2), error);
+                    real_->write(bytes.first(bytes.size() / 2), error, lane);
                 error = systemText::diskFull;
                 return nullptr;
             }
             if (owner_.pagesInMemory)
                 return std::make_unique<Page>(owner_, path_, nullptr, bytes, answered_);
-            std::unique_ptr<PendingFile> file = real_->write(bytes, error);
+            std::unique_ptr<PendingFile> file = real_->write(bytes, error, lane);
             if (!file)
                 return nullptr;
             return std::make_unique<Page>(owner_, path_, std::move(file), bytes, answered_);
