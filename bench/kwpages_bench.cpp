@@ -512,9 +512,14 @@ void remoteCase(const QString& program, const RemoteMounts& mounts, const char* 
         writeListFile(keywordListPath(mounts.served + u'/' + windowName), n, std::numeric_limits<qint64>::max());
         window.push_back(runChild(program, QStringLiteral("--window-once"), mountPoint + u'/' + windowName).seconds);
         const qsizetype pages = pagesIn(mounts.served + u'/' + windowName);
+        // The pages and the list, nothing left of the files they were written in.
+        const qsizetype entries = QDir(mounts.served + u'/' + windowName)
+                                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                                      .size();
         QDir(mounts.served + u'/' + windowName).removeRecursively();
-        if (pages != n)
-            qFatal("the window run wrote %lld pages of %lld on %s", qlonglong(pages), qlonglong(n), what);
+        if (pages != n || entries != n + 1)
+            qFatal("the window run left %lld pages of %lld and %lld other entries on %s", qlonglong(pages),
+                qlonglong(n), qlonglong(entries - pages), what);
     }
     const double w = median(window), b = median(writer);
     std::printf(

@@ -30,8 +30,12 @@ written may be left incomplete."
 numbered_text="1 page got a number added to its name, because a file of that name was already in the folder (from \
 an earlier run, say)."
 
-# "taken" meets a file of its name, and gets a number that a run draws in the same order everywhere.
-printf 'alpha\r\nBeta Gamma\r\ntaken\r\ncafé au lait\r\nzeta_6\r\n' >"$scratch/list.txt"
+# "taken" meets a file of its name, and gets a number that a run draws in the same order everywhere. The pages
+# after the first few are written ahead where the folder answers slowly, as a server's does.
+{
+  printf 'alpha\r\nBeta Gamma\r\ntaken\r\ncafé au lait\r\nzeta_6\r\n'
+  numbered_list 40 'page%02d\r\n'
+} >"$scratch/list.txt"
 
 # prepare FOLDER: the working folder with the list and a file already there, as it is before every run.
 prepare() {

@@ -42,9 +42,11 @@ outcome_told_and_window_gone() { told_outcome && no_window_of "$pid"; }
 # may be stalled).
 pages_whole() {
   local pages broken temporary
-  # A page being written when the run was left is under a temporary name, which the next start removes.
-  temporary=$(find "$1" -maxdepth 1 -name '.kwpages-*.tmp' | wc -l)
-  find "$1" -maxdepth 1 -name '.kwpages-*.tmp' -delete
+  # A page being written when the run was left is under a temporary name, in the folder or in the folder of the
+  # pages written ahead, which the next start removes.
+  temporary=$(find "$1" -maxdepth 3 -name '.kwpages-*.tmp' | wc -l)
+  find "$1" -maxdepth 3 -name '.kwpages-*.tmp' -delete
+  find "$1" -depth -path "$1/.kwpages-temporary*" -type d -empty -delete
   read -r pages broken < <(check_pages "$scratch/reference.html" kw000000 "$1")
   echo "$name: $pages pages, $broken broken, $temporary under a temporary name"
   [ "$broken" -eq 0 ]
