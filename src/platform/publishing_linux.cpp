@@ -35,6 +35,28 @@ bool writeAll(int fd, QByteArrayView bytes, const AnsweredCalls& answered)
     return true;
 }
 
+// A folder in another, never through a link, waiting on nothing.
+int openFolderIn(int in, const char* name)
+{
+    return openat(in, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Removes the lanes' folders in the working folder that are empty, then the folder that holds them once it is.
+void removeEmptyLaneFolders(int working, const AnsweredCalls& answered)
+{
+    const int temporary = openFolderIn(working, temporaryFolderName);
+    answered();
+    if (temporary < 0)
+        return;
+    for (int lane = 1; lane <= OpenFolder::lanes; ++lane) {
+        unlinkat(temporary, QByteArray::number(lane).constData(), AT_REMOVEDIR);
+        answered();
+    }
+    close(temporary);
+    unlinkat(working, temporaryFolderName, AT_REMOVEDIR);
+    answered();
+}
+
 } // namespace
 
 // One page until it is named: its bytes are kept, to be written again in another way should the folder refuse the
@@ -118,21 +140,8 @@ void PagePublisher::closeLanes()
         for (const int fd : lane.removed)
             close(fd);
     }
-    if (laneMade) {
-        const int temporary = openat(folder_, temporaryFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        answered_();
-        if (temporary >= 0) {
-            for (int lane = 1; lane <= OpenFolder::lanes; ++lane) {
-                if (lanes_[size_t(lane - 1)].tried) {
-                    unlinkat(temporary, QByteArray::number(lane).constData(), AT_REMOVEDIR);
-                    answered_();
-                }
-            }
-            close(temporary);
-            unlinkat(folder_, temporaryFolderName, AT_REMOVEDIR);
-            answered_();
-        }
-    }
+    if (laneMade)
+        removeEmptyLaneFolders(folder_, answered_);
     lanes_ = {};
 }
 
@@ -356,7 +365,7 @@ int PagePublisher::openLaneFolder(int lane)
         answered_();
         if (!there)
             return -1;
-        const int fd = openat(in, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = openFolderIn(in, name);
         answered_();
         return fd;
     };
@@ -438,29 +447,19 @@ void removeAbandonedFilesIn(int folder)
     closedir(listing);
 }
 
-// A folder in another, never through a link, waiting on nothing.
-int openFolderIn(int in, const char* name)
-{
-    return openat(in, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-}
-
 // The working folder's own temporary files, then those of the lanes' folders, which go once they are empty.
 void removeAbandonedFilesIn(const QByteArray& folder)
 {
     const int working = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (working < 0)
         return;
-    const int temporary = openFolderIn(working, temporaryFolderName);
-    if (temporary >= 0) {
+    if (const int temporary = openFolderIn(working, temporaryFolderName); temporary >= 0) {
         for (int lane = 1; lane <= OpenFolder::lanes; ++lane) {
-            const QByteArray name = QByteArray::number(lane);
-            if (const int fd = openFolderIn(temporary, name.constData()); fd >= 0) {
+            if (const int fd = openFolderIn(temporary, QByteArray::number(lane).constData()); fd >= 0)
                 removeAbandonedFilesIn(fd);
-                unlinkat(temporary, name.constData(), AT_REMOVEDIR);
-            }
         }
         close(temporary);
-        unlinkat(working, temporaryFolderName, AT_REMOVEDIR);
+        removeEmptyLaneFolders(working, AnsweredCalls());
     }
     removeAbandonedFilesIn(working);
 }

@@ -104,8 +104,7 @@ protected:
         ran.named = files.named();
         ran.draws = random.drawsTaken;
         ran.files = filesIn(ran.folderMoved ? moved : folder);
-        ran.entries = QDir(ran.folderMoved ? moved : folder)
-                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        ran.entries = entriesIn(ran.folderMoved ? moved : folder);
         ran.writingThreads = files.writingThreads().size();
         return ran;
     }

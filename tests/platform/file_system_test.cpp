@@ -362,10 +362,7 @@ class NamingWay : public LocalFiles, public testing::WithParamInterface<Naming> 
 protected:
     LocalFileSystem way { GetParam() };
 
-    QStringList entries() const
-    {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    }
+    QStringList entries() const { return entriesIn(dir.path()); }
 };
 
 TEST_P(NamingWay, APageIsSeenOnlyWholeAndUnderAFreeName)
@@ -538,9 +535,7 @@ TEST_P(CallsOfAPage, AreThoseItsWayNeeds)
     for (int i = 0; i < pages; ++i)
         writePage(QStringLiteral("page%1.html").arg(i));
     EXPECT_EQ(answered - settled, pages * GetParam().calls) << GetParam().which;
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
-        pages + 1)
-        << "no temporary file stays";
+    EXPECT_EQ(entriesIn(dir.path()).size(), pages + 1) << "no temporary file stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Linux, CallsOfAPage,
@@ -760,18 +755,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CleanUpKeeps,
     [](const testing::TestParamInfo<SpecialFileCase>& info) { return info.param.name; });
 #endif
 
-} // namespace
-
 #ifdef Q_OS_LINUX
 // Pages written at the same time under temporary names, each lane's in a folder of its own inside the working one.
 class Lanes : public LocalFiles {
 protected:
     LocalFileSystem way { Naming::TemporaryName };
 
-    QStringList entriesIn(const QString& folder) const
-    {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    }
     QString laneFolder(int lane) const { return dir.filePath(temporaryFolderName) + u'/' + QString::number(lane); }
 };
 
@@ -866,3 +855,5 @@ TEST_F(Lanes, WhatAKilledRunLeftInThemIsCleanedUp)
     EXPECT_TRUE(entriesIn(dir.path()).isEmpty());
 }
 #endif
+
+} // namespace

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // Every file directly in a folder with its bytes, to compare a folder before and after.
 inline QMap<QString, QByteArray> filesIn(const QString& folder)
@@ -18,6 +19,12 @@ inline QMap<QString, QByteArray> filesIn(const QString& folder)
             files.insert(name, file.readAll());
     }
     return files;
+}
+
+// The names of everything directly in a folder, hidden files and folders too, sorted.
+inline QStringList entriesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 inline QByteArray fileBytes(const QString& path)
